@@ -3,6 +3,7 @@
 command while the server is up, and stops it again.
 
     cd examples/site && python3 ../serve.py ../../build/hrefcheck
+    python3 serve.py --port 50123 COMMAND...   (another port than 48080)
 
 The pages in examples/site/net/ link to http://127.0.0.1:48080/..., and each
 path below answers in its own way, so that one run shows every kind of
@@ -60,21 +61,26 @@ def serve(listener, stopping):
 
 
 def main():
-    if len(sys.argv) < 2:
-        sys.exit("usage: serve.py COMMAND [ARGUMENT...]")
+    args = sys.argv[1:]
+    port = PORT
+    if len(args) >= 2 and args[0] == "--port":
+        port = int(args[1])
+        args = args[2:]
+    if not args:
+        sys.exit("usage: serve.py [--port PORT] COMMAND [ARGUMENT...]")
     listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
     listener.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
     try:
-        listener.bind(("127.0.0.1", PORT))
+        listener.bind(("127.0.0.1", port))
     except OSError as error:
-        sys.exit("serve.py: cannot listen on 127.0.0.1:%d: %s" % (PORT, error))
+        sys.exit("serve.py: cannot listen on 127.0.0.1:%d: %s" % (port, error))
     listener.listen(16)
     listener.settimeout(0.1)
     stopping = threading.Event()
     thread = threading.Thread(target=serve, args=(listener, stopping), daemon=True)
     thread.start()
     try:
-        code = subprocess.call(sys.argv[1:])
+        code = subprocess.call(args)
     finally:
         stopping.set()
         thread.join(timeout=5)

@@ -6,12 +6,13 @@ request it received, in order.
 A reply is one of:
 - bytes: sent at once, then the connection is closed;
 - CLOSE: the connection is closed without sending anything;
-- SILENT: the connection is held open and nothing is ever sent;
 - RESET: the connection is reset (SO_LINGER with a zero time-out, so the
   close sends RST), without sending anything;
 - HANG_UP_MID_REQUEST: only the request line is read, and the connection is
   closed with the rest of the request unread;
-- Parts(first, rest): first is sent, then after a pause rest, then close;
+- Parts(first, rest): first is sent; rest follows only once the peer has
+  closed its end, so a client that reads once sees first alone, however fast
+  or slow it is;
 - Trickle(data): data is sent one byte at a time, a second apart, until it is
   all sent or the peer has gone;
 - a function: called with the request, it gives one of the above.
@@ -26,16 +27,14 @@ import threading
 import time
 
 CLOSE = object()
-SILENT = object()
 RESET = object()
 HANG_UP_MID_REQUEST = object()
 
 
 class Parts:
-    def __init__(self, first, rest, pause=1.0):
+    def __init__(self, first, rest):
         self.first = first
         self.rest = rest
-        self.pause = pause
 
 
 class Trickle:
@@ -51,7 +50,6 @@ class ScriptedServer:
     def __init__(self, replies):
         self.replies = dict(replies)
         self.requests = []
-        self._held = []
         self._listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
         self._listener.bind(("127.0.0.1", 0))
         self._listener.listen(64)
@@ -69,8 +67,6 @@ class ScriptedServer:
         self._stopping.set()
         self._thread.join(timeout=10)
         self._listener.close()
-        for conn in self._held:
-            conn.close()
 
     def _serve(self):
         while not self._stopping.is_set():
@@ -110,14 +106,13 @@ class ScriptedServer:
         if callable(reply):
             reply = reply(request)
         try:
-            if reply is SILENT:
-                self._held.append(conn)
-                return
             if reply is RESET:
                 conn.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
             elif isinstance(reply, Parts):
                 conn.sendall(reply.first)
-                time.sleep(reply.pause)
+                conn.settimeout(60)
+                while conn.recv(4096):
+                    pass
                 conn.sendall(reply.rest)
             elif isinstance(reply, Trickle):
                 for i in range(len(reply.data)):

@@ -4,7 +4,6 @@ requests the server received. Links that must fail to resolve are checked in
 a private network namespace, so that no lookup leaves the machine."""
 
 import os
-import select
 import shutil
 import socket
 import subprocess
@@ -12,8 +11,8 @@ import sys
 import time
 import unittest
 
-from scripted_server import (CLOSE, HANG_UP_MID_REQUEST, RESET, SILENT, Parts, ScriptedServer,
-                             Trickle, request_bytes)
+from scripted_server import (CLOSE, HANG_UP_MID_REQUEST, RESET, Parts, ScriptedServer, Trickle,
+                             request_bytes)
 from support import (CRLF, HREFCHECK, SiteTest, check_quiet_stderr, console_line, entry,
                      page_list_line, read_if_file, sjis, write)
 
@@ -49,13 +48,15 @@ def not_http(link):
     return link.encode() + sjis(" のリンク先はHTTPサーバへの接続ではありません。")
 
 
-def closed_port():
-    """A port on 127.0.0.1 where nothing listens."""
-    s = socket.socket()
-    s.bind(("127.0.0.1", 0))
-    port = s.getsockname()[1]
-    s.close()
-    return port
+def closed_ports(count=1):
+    """Distinct ports on 127.0.0.1 where nothing listens (yet)."""
+    sockets = [socket.socket() for _ in range(count)]
+    for s in sockets:
+        s.bind(("127.0.0.1", 0))
+    ports = [s.getsockname()[1] for s in sockets]
+    for s in sockets:
+        s.close()
+    return ports
 
 
 class HttpSiteTest(SiteTest):
@@ -81,25 +82,18 @@ class HttpSiteTest(SiteTest):
 
 
 class HttpReplies(HttpSiteTest):
+    # How a reply is judged is shown by the unit tables; these rows show what
+    # only the real program and a real connection can: the request bytes, a
+    # reply that comes in parts, a connection closed without a reply, and a
+    # reply longer than the one receive takes.
     def test_each_reply_gets_its_entry(self):
         long_reply = b"HTTP/1.1 404 " + b"x" * 2000
         replies = {
             "/ok": b"HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n",
-            "/moved": b"HTTP/1.1 301 Moved Permanently\r\nLocation: /ok\r\n\r\n",
             "/crlf": b"HTTP/1.1 404 Not Found\r\nServer: t\r\n\r\nbody",
-            "/lf": b"HTTP/1.1 410 Gone\nServer: t\n\n",
-            "/no-line-end": b"HTTP/1.1 404",
-            "/two-spaces": b"HTTP/1.1  404 Not Found\r\n\r\n",
-            "/status-on-second-line": b"HTTP/1.1\r\nStatus: 503 Service Unavailable\r\n\r\n",
-            "/lf-before-crlf": b"HTTP/1.1 404 Not\nFound\r\nServer: t\r\n\r\n",
             "/closed": CLOSE,
-            "/zero-first": b"\0HTTP/1.1 404 Not Found\r\n\r\n",
             "/long": long_reply,
-            "/teapot": b"HTTP/1.1 418 I'm a teapot\r\n\r\n",
-            "/unavailable": b"HTTP/1.1 503 Service Unavailable\r\n\r\n",
-            "/version": b"HTTP/1.1 505 HTTP Version Not Supported\r\n\r\n",
             "/in-parts": Parts(b"HTTP/1.1", b" 404 Not Found\r\n\r\n"),
-            "/not-http": b"SSH-2.0-OpenSSH\r\n",
         }
         server = self.start_server(replies)
         paths = list(replies)
@@ -110,24 +104,11 @@ class HttpReplies(HttpSiteTest):
         url = server.url
         self.assertEqual(result.error_log, self.expected_log([
             (line["/crlf"], http_error(url("/crlf"), b"HTTP/1.1 404 Not Found", 404)),
-            (line["/lf"], http_error(url("/lf"), b"HTTP/1.1 410 Gone", 410)),
-            (line["/no-line-end"], http_error(url("/no-line-end"), b"HTTP/1.1 404", 404)),
-            (line["/status-on-second-line"],
-             http_error(url("/status-on-second-line"), b"HTTP/1.1", 503)),
-            (line["/lf-before-crlf"],
-             http_error(url("/lf-before-crlf"), b"HTTP/1.1 404 Not\nFound", 404)),
             (line["/closed"], no_reply(url("/closed"))),
-            (line["/zero-first"], no_reply(url("/zero-first"))),
             # Only 1023 bytes are read, and none of them ends the line.
             (line["/long"], http_error(url("/long"), long_reply[:1023], 404)),
-            (line["/teapot"], http_error(url("/teapot"), b"HTTP/1.1 418 I'm a teapot")),
-            (line["/unavailable"],
-             http_error(url("/unavailable"), b"HTTP/1.1 503 Service Unavailable", 503)),
-            (line["/version"],
-             http_error(url("/version"), b"HTTP/1.1 505 HTTP Version Not Supported", 505)),
             # The one receive brings only the first part, which holds no space.
             (line["/in-parts"], not_http(url("/in-parts"))),
-            (line["/not-http"], not_http(url("/not-http"))),
         ]))
         self.assertEqual(server.requests, [request_bytes(p) for p in paths])
 
@@ -143,43 +124,26 @@ class HttpReplies(HttpSiteTest):
 
 
 class HttpPorts(HttpSiteTest):
-    def test_port_forms(self):
-        server = self.start_server({
-            "/": b"HTTP/1.1 404 Not Found\r\n\r\n",
-            "/leading-zeros": b"HTTP/1.1 404 Not Found\r\n\r\n",
-            "/trailing-letter": b"HTTP/1.1 404 Not Found\r\n\r\n",
-            "/two-colons": b"HTTP/1.1 404 Not Found\r\n\r\n",
-            "/wrapped": b"HTTP/1.1 404 Not Found\r\n\r\n",
-            "/a:b?q=1": b"HTTP/1.1 404 Not Found\r\n\r\n",
-        })
+    # How the port is read is shown by the unit tables; these rows show the
+    # request that reaches the server: the Host header without the port, the
+    # path with its colon and query, a port beyond 16 bits, a looked-up name.
+    def test_request_for_each_port_form(self):
+        reply = b"HTTP/1.1 404 Not Found\r\n\r\n"
+        server = self.start_server({"/": reply, "/two-colons": reply, "/wrapped": reply,
+                                    "/a:b?q=1": reply})
         port = server.port
-        dead = closed_port()
         cases = [
-            # (link, host text in the request or None when nothing is sent, path)
-            ("http://127.0.0.1:/empty", None, None),
-            ("http://127.0.0.1:abc/letters", None, None),
-            ("http://127.0.0.1:0/zero", None, None),
-            ("http://127.0.0.1:000%d/leading-zeros" % port, "127.0.0.1", "/leading-zeros"),
-            ("http://127.0.0.1:%dx/trailing-letter" % port, "127.0.0.1", "/trailing-letter"),
+            # (link, host text in the request, path)
             ("http://127.0.0.1:%d:82/two-colons" % port, "127.0.0.1", "/two-colons"),
             ("http://127.0.0.1:%d/wrapped" % (port + 65536), "127.0.0.1", "/wrapped"),
             ("http://localhost:%d" % port, "localhost", "/"),
             ("http://127.0.0.1:%d/a:b?q=1" % port, "127.0.0.1", "/a:b?q=1"),
-            ("http://127.0.0.1:%d/nobody-listens" % dead, None, None),
         ]
         result = self.run_page([c[0] for c in cases])
-
-        expected = []
-        for number, (link, host, path) in enumerate(cases, 1):
-            if link.endswith("/nobody-listens"):
-                expected.append((number, connect_failed(link)))
-            elif host is None:
-                expected.append((number, sjis(BAD_PORT)))
-            else:
-                expected.append((number, http_error(link, b"HTTP/1.1 404 Not Found", 404)))
-        self.assertEqual(result.error_log, self.expected_log(expected))
-        self.assertEqual(server.requests,
-                         [request_bytes(path, host) for _, host, path in cases if host])
+        self.assertEqual(result.error_log, self.expected_log(
+            [(number, http_error(link, b"HTTP/1.1 404 Not Found", 404))
+             for number, (link, _, _) in enumerate(cases, 1)]))
+        self.assertEqual(server.requests, [request_bytes(path, host) for _, host, path in cases])
 
 
 def private_network_prefix():
@@ -209,71 +173,41 @@ class HttpOffline(HttpSiteTest):
             [(number, connect_failed(link)) for number, link in enumerate(links, 1)]))
 
 
-def full_accept_queue():
-    """A listener on 127.0.0.1 that never accepts, with its accept queue
-    full, so that a further connection attempt gets no answer at all, as
-    behind a silent firewall. Gives its port; the sockets stay open until the
-    test ends."""
-    listener = socket.socket()
-    listener.bind(("127.0.0.1", 0))
-    listener.listen(0)
-    held = [listener]
-    for _ in range(32):
-        filler = socket.socket()
-        filler.setblocking(False)
-        held.append(filler)
-        try:
-            filler.connect(listener.getsockname())
-        except BlockingIOError:
-            pass
-        if not select.select([], [filler], [], 0.5)[1]:
-            return listener.getsockname()[1], held
-    raise AssertionError("the accept queue never filled up")
-
-
 class HostileServers(HttpSiteTest):
-    def test_each_hostile_server_gets_its_entry_within_the_bounds(self):
-        # Two rows wait out the 15-second bound once each: the receive from
-        # the silent server and the connection attempt to the full queue.
+    # The 15-second bounds on the connection and the receive are each waited
+    # out once, by the connection layer's unit tests.
+    def test_each_hostile_server_gets_its_entry(self):
         not_found = b"HTTP/1.1 404 Not Found\r\n\r\n"
+        # However late the one receive comes, the first 60 bytes of the
+        # trickle hold no space: any of its starts is not HTTP.
+        trickle = b"HTTP/1.1" + b"-" * 52 + b" 404 Not Found\r\n\r\n"
         server = self.start_server({
-            "/silent": SILENT,
             "/reset": RESET,
-            "/trickle": Trickle(not_found),
+            "/trickle": Trickle(trickle),
             "/ten-megabytes": b"HTTP/1.1 404 Not Found\r\n" + b"x" * (10 * 1024 * 1024),
             "/hang-up-mid-request": HANG_UP_MID_REQUEST,
             "/binary": b"HTTP/1.1 500 \x1a\xff\xfe\r\x00 after the zero\r\n",
             "/after": not_found,
         })
-        never_accepts, held = full_accept_queue()
-        self.addCleanup(lambda: [s.close() for s in held])
         url = server.url
         table = [
             # (link, first line of its entry)
-            (url("/silent"), no_reply(url("/silent"))),
             (url("/reset"), no_reply(url("/reset"))),
-            # The one receive brings the first byte alone, and it holds no space.
             (url("/trickle"), not_http(url("/trickle"))),
             # Only the first 1023 bytes are read.
             (url("/ten-megabytes"),
              http_error(url("/ten-megabytes"), b"HTTP/1.1 404 Not Found", 404)),
             (url("/hang-up-mid-request"), no_reply(url("/hang-up-mid-request"))),
-            ("http://127.0.0.1:%d/never-accepted" % never_accepts,
-             connect_failed("http://127.0.0.1:%d/never-accepted" % never_accepts)),
             # The reply text ends at the zero byte, the status line at the CR.
             (url("/binary"), http_error(url("/binary"), b"HTTP/1.1 500 \x1a\xff\xfe", 500)),
             # The server still answers after all that.
             (url("/after"), http_error(url("/after"), b"HTTP/1.1 404 Not Found", 404)),
         ]
-        start = time.monotonic()
-        result = self.run_page([link for link, _ in table], timeout=2 * 15 + 30)
-        elapsed = time.monotonic() - start
+        result = self.run_page([link for link, _ in table])
         self.assertEqual(result.error_log, self.expected_log(
             [(number, first) for number, (_, first) in enumerate(table, 1)]))
-        # It waited for the reply and for the connection, then gave up.
-        self.assertGreaterEqual(elapsed, 2 * 15 - 1)
         self.assertEqual(server.requests, [
-            request_bytes("/silent"), request_bytes("/reset"), request_bytes("/trickle"),
+            request_bytes("/reset"), request_bytes("/trickle"),
             request_bytes("/ten-megabytes"), b"GET /hang-up-mid-request HTTP/1.1\r\n",
             request_bytes("/binary"), request_bytes("/after")])
 
@@ -294,7 +228,7 @@ class HostileServers(HttpSiteTest):
 
         server = self.start_server({"/first": count_descriptors, "/last": count_descriptors,
                                     "/closed": CLOSE})
-        dead = "http://127.0.0.1:%d/refused" % closed_port()
+        dead = "http://127.0.0.1:%d/refused" % closed_ports()[0]
         failing = [server.url("/closed") if i % 4 == 3 else dead for i in range(10000)]
         links = [server.url("/first")] + failing + [server.url("/last")]
         write(self.path("index.html"),
@@ -324,10 +258,18 @@ EXAMPLES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", 
 class HttpSample(SiteTest):
     def test_sample_network_links_with_the_sample_server(self):
         # The README runs the sample site under examples/serve.py; its
-        # network page must show each kind of network entry.
-        shutil.copytree(os.path.join(EXAMPLES, "site", "net"), self.path("net"))
-        with open(self.path("net", "index.html"), "rb") as f:
-            page_lines = f.read().split(b"\n")
+        # network page must show each kind of network entry. The copy here
+        # points at a free port for the server and a closed one for the
+        # unreachable link, so that runs side by side cannot collide.
+        port, dead = closed_ports(2)
+        with open(os.path.join(EXAMPLES, "site", "net", "index.html"), "rb") as f:
+            page = f.read()
+        self.assertIn(b"127.0.0.1:48080/", page)
+        self.assertIn(b"127.0.0.1:1/", page)
+        page = (page.replace(b"127.0.0.1:48080/", b"127.0.0.1:%d/" % port)
+                .replace(b"127.0.0.1:1/", b"127.0.0.1:%d/" % dead))
+        write(self.path("net", "index.html"), page)
+        page_lines = page.split(b"\n")
 
         def line_of(link):
             for number, text in enumerate(page_lines, 1):
@@ -335,7 +277,8 @@ class HttpSample(SiteTest):
                     return number
             self.fail("the sample page has no link " + link)
 
-        base = "http://127.0.0.1:48080"
+        base = "http://127.0.0.1:%d" % port
+        unreachable = "http://127.0.0.1:%d/" % dead
         expected = [
             (base + "/missing.html", b"HTTP/1.1 404 Not Found", 404),
             (base + "/gone.html", b"HTTP/1.1 410 Gone", 410),
@@ -348,9 +291,10 @@ class HttpSample(SiteTest):
             (line_of(base + "/hangup"), no_reply(base + "/hangup")),
             (line_of(base + "/banner"), not_http(base + "/banner")),
             (line_of("http://127.0.0.1:0/"), sjis(BAD_PORT)),
-            (line_of("http://127.0.0.1:1/"), connect_failed("http://127.0.0.1:1/")),
+            (line_of(unreachable), connect_failed(unreachable)),
         ]
-        result = self.run_site(prefix=[sys.executable, os.path.join(EXAMPLES, "serve.py")])
+        result = self.run_site(prefix=[sys.executable, os.path.join(EXAMPLES, "serve.py"),
+                                       "--port", str(port)])
         net = self.path("net")
         self.assertEqual(result.error_log, b"".join(
             entry(first, number, net, "index.html") for number, first in sorted(entries)))

@@ -7,6 +7,7 @@ import re
 import shutil
 import signal
 import subprocess
+import sys
 import time
 import unittest
 
@@ -187,7 +188,9 @@ class NothingLost(SiteTest):
         self.assertEqual(len(page_names), 1200)
         self.assertEqual(set(entries_end), set(page_names))
 
-        seed = random.randrange(1 << 30)
+        # HREFCHECK_KILL_SEED=<seed> replays the kill moments of an earlier run.
+        seed = int(os.environ.get("HREFCHECK_KILL_SEED") or random.randrange(1 << 30))
+        print("kill moments: HREFCHECK_KILL_SEED=%d" % seed, file=sys.stderr, flush=True)
         chance = random.Random(seed)
         for attempt in range(60):
             process = self.run_to_files()

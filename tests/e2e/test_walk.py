@@ -46,17 +46,22 @@ class WalkTest(SiteTest):
         self.assertEqual(run.page_list, page_list_line(top, "a.html") +
                          page_list_line(up, "up.html"))
 
-    def test_dangling_link_and_link_to_a_directory(self):
-        write(self.path("real/r.html"), "x\n")
+    def test_dangling_link_and_link_to_a_directory_at_another_depth(self):
+        # "alias" leads two levels down, to x/y, where ".." is x and not the
+        # start directory; coming back must still land in the start
+        # directory, or "b" and "x" would be looked for in x.
+        write(self.path("x/y/r.html"), "x\n")
+        write(self.path("b/b.html"), "x\n")
         os.symlink("nowhere", self.path("dangling"))
-        os.symlink("real", self.path("alias"))
+        os.symlink(os.path.join("x", "y"), self.path("alias"))
         run = self.run_site(timeout=30)
         # A link to a directory is walked like the directory. Linux names the
         # current directory by its real path, Windows by the path it was
         # entered through.
-        alias = self.path("alias") if WINDOWS else self.path("real")
+        alias = self.path("alias") if WINDOWS else self.path("x/y")
         self.assertEqual(run.page_list, page_list_line(alias, "r.html") +
-                         page_list_line(self.path("real"), "r.html"))
+                         page_list_line(self.path("b"), "b.html") +
+                         page_list_line(self.path("x/y"), "r.html"))
 
     def test_subdirectory_gone_after_listing_is_passed_over(self):
         # The run is held while it announces the pages of "a", after it has

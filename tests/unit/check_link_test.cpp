@@ -15,7 +15,7 @@ class CheckLink : public ::testing::Test {
         write_file("index.html", "");
         ASSERT_TRUE(make_directory("p"));
         ASSERT_TRUE(enter_directory("p"));
-        for (const char* dir : {"dir", "noindex", "img"})
+        for (const char* dir : {"dir", "noindex", "img", "ni"})
             ASSERT_TRUE(make_directory(dir));
         for (const char* file : {"exists.html", "dir/index.html", "dir/a.html", "noindex/index.htm",
                                  "img/a.gif", "pic.gif", "list.cgi", "a b.html", "\x95\x5c.html"})
@@ -45,10 +45,13 @@ TEST_F(CheckLink, ClassifiesAndChecksEachLink) {
         {"href=\"exists.html#top\"", 21, {}},
         {"href=\"missing.html#top\"", 22, {"missing.html@5"}},
         {"href=\"mail#to:x\"", 15, {"mail@5"}},
+        {"href=\"exists.html#a#b\"", 21, {}},              // cut at the first '#', not the last
         {"href=\" exists.html\"", 18, {" exists.html@5"}}, // nothing is trimmed
         // The scheme alone, and the skipped prefixes (case matters).
         {"href=\"http://\"", 13, {"bare_http@5"}},
         {"href=\"http://#x\"", 15, {"bare_http@5"}},
+        // Eight bytes are probed: the port after ':' reads as 0, so no traffic.
+        {"href=\"http://:\"", 14, {"bad_port@5"}},
         {"href=\"https://x/\"", 16, {}},
         {"href=\"ftp://x/\"", 14, {}},
         {"href=\"mms://x\"", 13, {}},
@@ -68,13 +71,16 @@ TEST_F(CheckLink, ClassifiesAndChecksEachLink) {
         {"href=\"//host/x\"", 14, {"//host/x@5"}},
         // Local paths.
         {"href=\"dir\\a.html\"", 16, {"backslash_in_path:dir\\a.html@5"}},
+        // The backslash is reported before the index.html rule is tried.
+        {"href=\"dir\\x/\"", 12, {"backslash_in_path:dir\\x/@5"}},
         {"href=\"\x95\x5c.html\"", 13, {"backslash_in_path:\x95\x5c.html@5"}},
         {"href=\"dir/\"", 10, {}},
         {"href=\"dir\"", 9, {}},
         {"href=\"noindex/\"", 14, {"index_missing:noindex/@5"}},
         {"href=\"nodir/\"", 12, {"index_missing:nodir/@5"}},
         {"href=\"../\"", 9, {}}, // three bytes: the parent's index.html is there
-        {"href=\"./\"", 8, {}},  // two bytes: only the directory itself is searched
+        {"href=\"ni/\"", 9, {"index_missing:ni/@5"}}, // three bytes, no index.html below
+        {"href=\"./\"", 8, {}}, // two bytes: only the directory itself is searched
         {"href=\"x/\"", 8, {"x/@5"}},
         {"href=\"/\"", 7, {}},
         {"href=\"*.gif\"", 11, {}},

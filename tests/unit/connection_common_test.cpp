@@ -120,4 +120,23 @@ TEST_F(ConnectionLayer, PeerClosingWithoutSendingGivesZeroAndLeavesBuffer) {
     close_socket(l.socket);
 }
 
+// A peer that accepts and then neither sends nor closes: the receive gives
+// up after 15 seconds, with the error value and the buffer untouched. This
+// is the one test that waits for the receive's bound.
+TEST_F(ConnectionLayer, ReceiveGivesUpAfterFifteenSeconds) {
+    listener l = open_listener();
+    ASSERT_TRUE(open_connection("127.0.0.1", l.port));
+    socket_handle peer = accept_peer(l);
+    ASSERT_NE(peer, invalid_socket);
+    char buffer[16];
+    std::memset(buffer, 'Z', sizeof buffer);
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(tcp_receive(buffer, 15, 0), -1);
+    expect_fifteen_seconds(start);
+    EXPECT_EQ(std::string(buffer, 16), std::string(16, 'Z'));
+    tcp_close();
+    close_socket(peer);
+    close_socket(l.socket);
+}
+
 } // namespace

@@ -156,7 +156,7 @@ TEST_F(ConnectionLayer, FailedSocketCreationLeavesInvalidSocket) {
 // A listener whose accept queue is full drops further connection requests
 // without an answer, as a host behind a silent firewall does. This test
 // waits for the whole bound once.
-TEST_F(ConnectionLayer, ConnectGivesUpAtTheTimeOut) {
+TEST_F(ConnectionLayer, ConnectGivesUpAfterFifteenSeconds) {
     listener l = open_listener(0);
     std::vector<int> fillers;
     bool full = false;
@@ -178,14 +178,9 @@ TEST_F(ConnectionLayer, ConnectGivesUpAtTheTimeOut) {
 
     auto start = std::chrono::steady_clock::now();
     bool connected = tcp_connect(loopback, l.port);
-    auto seconds =
-        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - start)
-            .count();
+    expect_fifteen_seconds(start);
     EXPECT_FALSE(connected);
     EXPECT_EQ(current_socket, invalid_socket);
-    // Not earlier (the attempt really waited) and not much later.
-    EXPECT_GE(seconds, connection_timeout_seconds - 1);
-    EXPECT_LE(seconds, connection_timeout_seconds + 5);
     for (int fd : fillers)
         close(fd);
     close_socket(l.socket);

@@ -49,35 +49,9 @@ TEST_F(ConnectionLayer, SendToVanishedPeerGivesError) {
     close_socket(l.socket);
 }
 
-long long seconds_since(std::chrono::steady_clock::time_point start) {
-    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() -
-                                                            start)
-        .count();
-}
-
-// A peer that accepts and then neither sends nor closes: the receive gives
-// up at the bound, with the error value and the buffer untouched.
-TEST_F(ConnectionLayer, ReceiveGivesUpAtTheTimeOut) {
-    listener l = open_listener();
-    ASSERT_TRUE(open_connection("127.0.0.1", l.port));
-    socket_handle peer = accept_peer(l);
-    ASSERT_NE(peer, invalid_socket);
-    char buffer[16];
-    std::memset(buffer, 'Z', sizeof buffer);
-    auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(tcp_receive(buffer, 15, 0), -1);
-    long long seconds = seconds_since(start);
-    EXPECT_GE(seconds, connection_timeout_seconds - 1);
-    EXPECT_LE(seconds, connection_timeout_seconds + 5);
-    EXPECT_EQ(std::string(buffer, 16), std::string(16, 'Z'));
-    tcp_close();
-    close_socket(peer);
-    close_socket(l.socket);
-}
-
 // A listener whose accept queue is full drops further connection requests
 // without an answer, as a host behind a silent firewall does.
-TEST_F(ConnectionLayer, ConnectGivesUpAtTheTimeOut) {
+TEST_F(ConnectionLayer, ConnectGivesUpAfterFifteenSeconds) {
     listener l = open_listener(0);
     std::vector<SOCKET> fillers;
     bool full = false;
@@ -110,11 +84,9 @@ TEST_F(ConnectionLayer, ConnectGivesUpAtTheTimeOut) {
 
     auto start = std::chrono::steady_clock::now();
     bool connected = tcp_connect(loopback, l.port);
-    long long seconds = seconds_since(start);
+    expect_fifteen_seconds(start);
     EXPECT_FALSE(connected);
     EXPECT_EQ(current_socket, invalid_socket);
-    EXPECT_GE(seconds, connection_timeout_seconds - 1);
-    EXPECT_LE(seconds, connection_timeout_seconds + 5);
     for (SOCKET s : fillers)
         closesocket(s);
     close_socket(l.socket);

@@ -54,6 +54,13 @@ TEST(NameMatches, FollowsTheWildcardRules) {
         {"\x82\x68ref", "\x82hREF", true},       // single bytes: 0x68 is the letter h
         {"\x95\\", "\x95\\", true},              // a 0x5C second byte is just a byte
         {"\xe9\x96\x8b", "\xc9\x96\x8b", false}, // no folding outside ASCII
+        // Case folds at both ends of the alphabet, and for no byte beside it.
+        {"a", "A", true},
+        {"Z", "z", true},
+        {"@", "`", false},
+        {"`", "@", false},
+        {"[", "{", false},
+        {"{", "[", false},
     };
     for (const match_case& c : cases) {
         SCOPED_TRACE(std::string(c.pattern) + " vs " + c.name);

@@ -1,5 +1,6 @@
 #include "http/probe.h"
 
+#include "test_sockets.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
@@ -145,6 +146,9 @@ TEST(JudgeReply, ReadsTheByteAfterTheFirstSpace) {
         {"HTTP/1.1 499999999999\r\n", http_error, "HTTP/1.1 499999999999", INT_MAX},
         {"HTTP/1.1  404 Not Found\r\n", passed, "", 0}, // the byte after the space is a space
         {"HTTP/1.1 ", passed, "", 0},                   // nothing after the space
+        // Only a '4' or a '5' after the space is an error.
+        {"HTTP/1.1 600 X\r\n", passed, "", 0},
+        {"HTTP/1.1 OK\r\n", passed, "", 0},
         // The first space lies on the second line; the status line is still the first.
         {"HTTP/1.1\r\nX: 503 y\r\n", http_error, "HTTP/1.1", 503},
         {"NOSPACE", not_http, "", 0},
@@ -171,11 +175,31 @@ TEST(JudgeReply, FullBufferWithoutLineEndIsTheStatusLine) {
     expect_verdict(judge_reply(buffer, sizeof buffer), {"", reply_kind::http_error, reply, 404});
 }
 
-TEST(JudgeReply, StopsAtSizeWithoutZeroByte) {
-    const char data[] = {'H', 'T', 'T', 'P', ' ', '4', '0', '4', '\r', '\n'};
-    expect_verdict(judge_reply(data, 6), {"", reply_kind::http_error, "HTTP 4", 4});
-    expect_verdict(judge_reply(data, 5), {"", reply_kind::passed, "", 0});
-    expect_verdict(judge_reply(data, 0), {"", reply_kind::no_reply, "", 0});
+// A port that reads as 0 ("host:", "host:abc", "host:-0") is bad before any
+// traffic; any other, a negative one included, goes to the connection, which
+// takes its low 16 bits.
+TEST(ProbeHttpLink, OnlyAPortThatReadsAsZeroIsBad) {
+    start_test_sockets();
+    const std::string refused = std::to_string(closed_port() - 65536);
+    const std::string bad_port = sjis("http:// の ポート番号の指定がおかしい。") + "\r\n";
+    const std::string connect_failed = sjis(" のサーバに接続できません。サーバが存在しないか，イン"
+                                            "ターネットにつながっていません。") +
+                                       "\r\n";
+    const struct {
+        std::string link;
+        std::string log;
+    } cases[] = {
+        {"http://127.0.0.1:-0/", bad_port},
+        {"http://127.0.0.1:x/", bad_port},
+        {"http://127.0.0.1:" + refused + "/", "http://127.0.0.1:" + refused + "/" + connect_failed},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.link);
+        captured_error_log log;
+        EXPECT_TRUE(probe_http_link(c.link));
+        EXPECT_EQ(log.take(), c.log);
+    }
+    stop_test_sockets();
 }
 
 TEST(StatusExplanation, EighteenCodesInShiftJis) {

@@ -88,6 +88,22 @@ TEST(ReportLayout, PageAnnouncementGoesToConsoleAndPageList) {
                                  dir.path() + "/\x95\\.htm" + sjis("をチェック中...") + crlf);
 }
 
+// The page-list line goes out before the console line: with both channels
+// writing into one buffer, the order of their writes is the order there.
+TEST(ReportLayout, PageListLineGoesOutBeforeTheConsoleLine) {
+    temp_dir dir;
+    std::stringbuf shared;
+    std::ostream& list = page_list;
+    std::streambuf* saved_list = list.rdbuf(&shared);
+    std::streambuf* saved_console = std::cout.rdbuf(&shared);
+    announce_page("a.html");
+    std::cout.rdbuf(saved_console);
+    list.rdbuf(saved_list);
+    page_list.clear();
+    EXPECT_EQ(shared.str(), dir.path() + "\\a.html" + crlf + dir.path() + "/a.html" +
+                                sjis("をチェック中...") + crlf);
+}
+
 TEST(ReportLayout, EachLineEndFlushes) {
     temp_dir dir;
     error_log.clear();

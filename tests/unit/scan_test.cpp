@@ -143,7 +143,10 @@ TEST(ScanLine, HandsOverAttributesInPassOrder) {
         {"an attribute 1 to 3 bytes after a closing quote is not seen",
          "href=\"a\" href=\"b\"   href=\"c\"",
          {"a@7", "c@7"}},
-        {"4 bytes after the closing quote is seen", "href=\"a\"1234href=\"b\"", {"a@7", "b@7"}},
+        // The search goes on at the closing quote + 4: a name 3 bytes after the
+        // quote is skipped, one 4 bytes after it is found.
+        {"3 bytes after the closing quote is not seen", "href=\"a\"12href=\"b\"", {"a@7"}},
+        {"4 bytes after the closing quote is seen", "href=\"a\"123href=\"b\"", {"a@7", "b@7"}},
         {"other spellings are not attributes", "Href=\"a\" hREF=\"b\" href =\"c\" HREF =\"d\"", {}},
         {"the name inside a longer word counts", "data-href=\"a\" xHREF=\"b\"", {"a@7", "b@7"}},
         {"a missing quote ends only that pass",

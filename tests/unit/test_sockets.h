@@ -7,6 +7,7 @@
 
 #include "http/connection.h"
 
+#include <chrono>
 #include <cstddef>
 #include <gtest/gtest.h>
 
@@ -31,6 +32,10 @@ void close_socket(socket_handle socket);
 
 // A port on 127.0.0.1 where nothing listens: connections are refused.
 int closed_port();
+
+// Checks that the time since start is the 15-second bound on a connection
+// attempt or a receive: not shorter, and less than a second longer.
+void expect_fifteen_seconds(std::chrono::steady_clock::time_point start);
 
 // Makes the test sockets usable (Winsock needs starting; POSIX sockets do
 // not, and the process's signal handling is left as it is).

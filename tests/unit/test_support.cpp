@@ -40,6 +40,14 @@ int closed_port() {
     return l.port;
 }
 
+void expect_fifteen_seconds(std::chrono::steady_clock::time_point start) {
+    auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(
+                       std::chrono::steady_clock::now() - start)
+                       .count();
+    EXPECT_GE(elapsed, 14500);
+    EXPECT_LT(elapsed, 16000);
+}
+
 captured_error_log::captured_error_log() {
     file_ = temporary_file_name();
     error_log.clear();
