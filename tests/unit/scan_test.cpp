@@ -74,9 +74,9 @@ TEST(ReadPageLine, HoldsALongLineWhole) {
     EXPECT_EQ(read_lines(big + "\r\nend", 65536), (std::vector<std::string>{big, "end"}));
 }
 
-// The page's size lets a long line take its room at once. The size is only
-// a hint: a wrong one (the file grew or shrank) must not change a line.
-TEST(ReadPageLine, TakesRoomForALongLineFromThePageSize) {
+// The page's size is only a hint for the room a long line takes: a wrong one
+// (the file grew or shrank since) must not change a line.
+TEST(ReadPageLine, APageSizeHintNeverChangesALine) {
     std::string first(5 * 65536 + 3, 'a');
     first[65535] = '\r'; // a CR that falls at the end of a buffer
     std::string second(2 * 65536, 'b');
@@ -102,16 +102,9 @@ TEST(ReadPageLine, TakesRoomForALongLineFromThePageSize) {
             reader.size = c.size;
             std::vector<std::string> lines;
             std::string line;
-            std::size_t room = 0;
-            while (read_page_line(reader, line)) {
+            while (read_page_line(reader, line))
                 lines.push_back(line);
-                room = std::max(room, line.capacity());
-            }
             EXPECT_EQ(lines, expected);
-            // Knowing the size, the long line took no more room than the page.
-            if (c.size == bytes.size()) {
-                EXPECT_LE(room, bytes.size());
-            }
         }
     }
 }

@@ -6,7 +6,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <ftw.h>
+#include <dirent.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <map>
 #include <netinet/in.h>
@@ -14,6 +15,7 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 const bool directory_names_ignore_case = false;
 
@@ -58,9 +60,26 @@ std::string root_link(const std::string& path) { return path; }
 
 namespace {
 
-int remove_entry(const char* path, const struct stat*, int, struct FTW*) {
-    std::remove(path);
-    return 0;
+// Removes name (in the directory open as parent) with everything below it.
+// It goes by descriptors, one per level, so a tree whose paths are longer
+// than the kernel takes whole goes as well.
+void remove_tree_at(int parent, const char* name) {
+    int fd = openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        unlinkat(parent, name, 0);
+        return;
+    }
+    std::vector<std::string> names;
+    if (DIR* dir = fdopendir(dup(fd))) {
+        while (dirent* entry = readdir(dir))
+            if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
+                names.push_back(entry->d_name);
+        closedir(dir);
+    }
+    for (const std::string& child : names)
+        remove_tree_at(fd, child.c_str());
+    close(fd);
+    unlinkat(parent, name, AT_REMOVEDIR);
 }
 
 std::string current_directory_text() {
@@ -83,7 +102,10 @@ temp_dir::temp_dir() : previous_(current_directory_text()) {
 temp_dir::~temp_dir() {
     if (chdir(previous_.c_str()) != 0)
         ADD_FAILURE() << "cannot return to " << previous_;
-    nftw(path_.c_str(), remove_entry, 64, FTW_DEPTH | FTW_PHYS);
+    remove_tree_at(AT_FDCWD, path_.c_str());
+    struct stat left;
+    if (lstat(path_.c_str(), &left) == 0)
+        ADD_FAILURE() << "cannot remove " << path_;
 }
 
 listener open_listener(int backlog) {
