@@ -1,5 +1,6 @@
 #include "report/report.h"
 
+#include "report/channel_files.h"
 #include "walk/dir_services.h"
 
 #include <iostream>
@@ -92,10 +93,40 @@ void log_line(const std::string& a, const std::string& b = std::string(),
 
 } // namespace
 
+namespace {
+
+// The files this run writes to: the two report files and standard output.
+file_identity run_outputs[3];
+int run_output_count = 0; // set by open_report_files
+
+void note_run_output(bool known, const file_identity& id) {
+    if (known)
+        run_outputs[run_output_count++] = id;
+}
+
+// Opens the report file name on out; notes its identity when it opened.
+void open_report_file(std::ofstream& out, const char* name) {
+    out.open(name, std::ios::out | std::ios::trunc | std::ios::binary);
+    file_identity id;
+    note_run_output(out.is_open() && output_file_identity(name, id), id);
+}
+
+} // namespace
+
 void open_report_files() {
     use_binary_standard_output();
-    error_log.open("href-err.log", std::ios::out | std::ios::trunc | std::ios::binary);
-    page_list.open("file-list.txt", std::ios::out | std::ios::trunc | std::ios::binary);
+    run_output_count = 0;
+    file_identity id;
+    note_run_output(standard_output_identity(id), id);
+    open_report_file(error_log, "href-err.log");
+    open_report_file(page_list, "file-list.txt");
+}
+
+bool is_run_output(const file_identity& id) {
+    for (int i = 0; i < run_output_count; ++i)
+        if (run_outputs[i].volume == id.volume && run_outputs[i].index == id.index)
+            return true;
+    return false;
 }
 
 void close_report_files() {

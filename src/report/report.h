@@ -13,11 +13,24 @@
 extern std::ofstream error_log; // "href-err.log": opened and closed by main, written by the checks
 extern std::ofstream page_list; // "file-list.txt": opened and closed by main, written by scan_page
 
+// Which file a file is, whatever name or link it was reached by: device and
+// inode, or volume serial number and file index.
+struct file_identity {
+    unsigned long long volume = 0;
+    unsigned long long index = 0;
+};
+
 // Puts standard output in binary mode, then opens error_log on "href-err.log"
 // and page_list on "file-list.txt" in the current directory, each created or
 // emptied. A file that cannot be opened leaves its channel failed and the
-// file as it was.
+// file as it was. Notes the identity of each file opened, and of standard
+// output when it is a regular file.
 void open_report_files();
+
+// True when id is one of the files this run writes to, as noted by
+// open_report_files: a page that is one of them would read what its own scan
+// appends, without end.
+bool is_run_output(const file_identity& id);
 
 // Closes error_log and then page_list; a failed close is ignored.
 void close_report_files();

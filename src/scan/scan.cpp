@@ -2,7 +2,7 @@
 
 #include "check/check_link.h"
 #include "report/report.h"
-#include "walk/dir_services.h"
+#include "scan/page_file.h"
 
 #include <cstring>
 
@@ -114,6 +114,15 @@ void scan_page(const std::string& page_name) {
     announce_page(page_name);
     if (!file)
         return;
+    // A page that is one of the run's own outputs (a link to href-err.log,
+    // say) would read the entries its own scan appends; under a directory
+    // whose name holds "href=", each of them adds another, and the run
+    // would never end.
+    file_identity id;
+    if (page_file_identity(file, id) && is_run_output(id)) {
+        close_page_file(file);
+        return;
+    }
     page_reader reader;
     reader.read = read_from_page_file;
     reader.source = file;

@@ -6,8 +6,9 @@
 #include <string>
 
 // Announces the page (console and page list), reads it line by line and
-// checks every attribute on each line. A page that cannot be opened, or that
-// is not a regular file, is announced and yields no lines.
+// checks every attribute on each line. A page that cannot be opened, that is
+// not a regular file, or that is one of the run's own output files, is
+// announced and yields no lines.
 void scan_page(const std::string& page_name);
 
 // Searches one line: first every "href=" from left to right, then every

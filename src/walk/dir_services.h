@@ -1,7 +1,9 @@
-// Directory services: the platform's directory search, current directory,
-// page files and the mode of standard output, behind one small interface.
-// dir_services_posix.cpp stands in for the Windows calls;
-// dir_services_win32.cpp makes them.
+// Directory services: the platform's directory search and current directory,
+// as the walk and the local link check use them.
+// Every platform file behind this seam (dir_services_posix.cpp, which stands
+// in for the Windows calls, and dir_services_win32.cpp, which makes them)
+// provides all of the functions below and defines find_search and
+// saved_directory.
 #pragma once
 
 #include <cstddef>
@@ -61,29 +63,3 @@ bool restore_directory(saved_directory* saved);
 
 // Releases what save_current_directory took.
 void release_directory(saved_directory* saved);
-
-struct page_file; // a page open for reading
-
-// Opens name for reading in binary when it is a regular file (after following
-// links). Returns nullptr for anything else: a missing or unreadable file, a
-// directory, a FIFO, a socket or a device. Never blocks.
-page_file* open_page_file(const char* name);
-
-// Reads up to size bytes; returns how many were read, 0 at the end of the file
-// and on a read error.
-std::size_t read_page_file(page_file* file, char* buffer, std::size_t size);
-
-// The size of the page in bytes when it was opened; 0 when not known. Only a
-// hint: the file may change while it is read.
-std::size_t page_file_size(page_file* file);
-
-void close_page_file(page_file* file);
-
-// Makes standard output pass bytes unchanged, so that the CR LF the report
-// channels write is not doubled; nothing to do where it has no text mode.
-void use_binary_standard_output();
-
-// Makes room in line for at least capacity bytes, so that a long line grows
-// in place. Where the platform allows, also asks for large memory pages for
-// that room, which makes filling it much cheaper.
-void reserve_line(std::string& line, std::size_t capacity);

@@ -1,20 +1,17 @@
 // POSIX directory services: a directory search that behaves like the Windows
 // one hrefcheck was written for (wildcards, ASCII case-insensitivity, a fixed
-// order), the current directory without a length limit, and page files that
-// never block.
+// order), and the current directory without a length limit.
 #include "walk/dir_services.h"
 #include "walk/name_match.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <climits>
-#include <cstdint>
 #include <cstring>
 #include <vector>
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -338,57 +335,3 @@ bool restore_directory(saved_directory* saved) {
 }
 
 void release_directory(saved_directory* saved) { delete saved; }
-
-struct page_file {
-    int fd;
-    std::size_t size; // when opened
-};
-
-page_file* open_page_file(const char* name) {
-    // O_NONBLOCK keeps the open of a FIFO from waiting for a writer; the
-    // type test then turns away everything that is not a regular file.
-    int fd = open(name, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0)
-        return nullptr;
-    struct stat st;
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        close(fd);
-        return nullptr;
-    }
-    return new page_file{fd, static_cast<std::size_t>(st.st_size)};
-}
-
-std::size_t read_page_file(page_file* file, char* buffer, std::size_t size) {
-    for (;;) {
-        ssize_t got = read(file->fd, buffer, size);
-        if (got >= 0)
-            return static_cast<std::size_t>(got);
-        if (errno != EINTR)
-            return 0;
-    }
-}
-
-std::size_t page_file_size(page_file* file) { return file->size; }
-
-void close_page_file(page_file* file) {
-    close(file->fd);
-    delete file;
-}
-
-// POSIX standard output has no text mode: bytes go out as written.
-void use_binary_standard_output() {}
-
-void reserve_line(std::string& line, std::size_t capacity) {
-    line.reserve(capacity);
-#ifdef MADV_HUGEPAGE
-    // Filling fresh memory faults it in one 4 KiB page at a time; with
-    // 2 MiB pages a long line takes 512 times fewer faults. Only the whole
-    // 2 MiB pages inside the room are marked.
-    const std::uintptr_t huge_page = std::uintptr_t(1) << 21;
-    std::uintptr_t start = reinterpret_cast<std::uintptr_t>(line.data());
-    std::uintptr_t first = (start + huge_page - 1) & ~(huge_page - 1);
-    std::uintptr_t end = (start + line.capacity()) & ~(huge_page - 1);
-    if (end > first)
-        madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE);
-#endif
-}

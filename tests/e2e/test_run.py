@@ -137,6 +137,37 @@ class RunTest(SiteTest):
                                               self.site, "a.html"))
 
 
+class OwnOutputs(SiteTest):
+    def test_a_page_that_is_one_of_the_runs_own_outputs_yields_no_lines(self):
+        # Pages that are links to the two report files and to the console's
+        # file, in a directory whose name holds an attribute: read, each of
+        # them would find that name in what the run itself writes, and the
+        # error log would feed itself for ever. (A Windows name cannot hold a
+        # quote; there a bare "href=" gives an entry in every trailer.)
+        holder = "d href=q" if WINDOWS else 'd href="q"'
+        write(self.path("a.html"), '<a href="gone.html">\n')
+        write(self.path(holder, "a-real.html"), '<a href="gone.html">\n')
+        for page, target in (("list.html", "file-list.txt"), ("log.html", "href-err.log"),
+                             ("out.html", "console.txt")):
+            os.symlink(os.path.join("..", target), self.path(holder, page))
+        with open(self.path("console.txt"), "wb") as console:
+            process = subprocess.run([HREFCHECK], cwd=self.site, stdout=console,
+                                     stderr=subprocess.PIPE, timeout=60)
+        self.assertEqual(process.returncode, 0)
+        check_quiet_stderr(process.stderr)
+
+        pages = [(self.site, "a.html")] + [
+            (self.path(holder), p) for p in ("a-real.html", "list.html", "log.html", "out.html")]
+        self.assertEqual(read_if_file(self.path("file-list.txt")),
+                         b"".join(page_list_line(d, p) for d, p in pages))
+        self.assertEqual(read_if_file(self.path("console.txt")),
+                         b"".join(console_line(d, p) for d, p in pages))
+        missing = b"gone.html" + sjis("\tがリンク切れです")
+        self.assertEqual(read_if_file(self.path("href-err.log")),
+                         entry(missing, 1, self.site, "a.html") +
+                         entry(missing, 1, self.path(holder), "a-real.html"))
+
+
 class NothingLost(SiteTest):
     """Whenever the run ends, the files hold the full run's output up to that
     moment: nothing out of order, and no finished line held back.

@@ -1,0 +1,19 @@
+// The report channels' platform seam: the mode of standard output and the
+// identities of the files the run writes. Every platform file behind it
+// (channel_files_posix.cpp, channel_files_win32.cpp) provides all three
+// functions below.
+#pragma once
+
+#include "report/report.h"
+
+// Makes standard output pass bytes unchanged, so that the CR LF the report
+// channels write is not doubled; nothing to do where it has no text mode.
+void use_binary_standard_output();
+
+// Puts the identity of the file name (relative to the current directory) in
+// id; false when there is no such file or its identity cannot be told.
+bool output_file_identity(const char* name, file_identity& id);
+
+// Puts the identity of standard output in id when it is a regular file (a
+// disk file on Windows); false for a console, a pipe or a device.
+bool standard_output_identity(file_identity& id);

@@ -1,0 +1,67 @@
+// Windows page files: opened with full sharing and only when they are disk
+// files, read with ReadFile.
+#include "scan/page_file.h"
+
+#include <cstdint>
+#include <windows.h>
+
+struct page_file {
+    HANDLE handle;
+    std::size_t size; // when opened; a hint for the line buffer only
+};
+
+page_file* open_page_file(const char* name) {
+    // Full sharing, so a page that another program has open can still be
+    // read; anything that is not a disk file (a pipe, the console, a
+    // device such as NUL) is turned away before it could block a read.
+    HANDLE handle =
+        CreateFileA(name, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE)
+        return nullptr;
+    if (GetFileType(handle) != FILE_TYPE_DISK) {
+        CloseHandle(handle);
+        return nullptr;
+    }
+    LARGE_INTEGER size;
+    std::size_t known = 0;
+    if (GetFileSizeEx(handle, &size) && size.QuadPart > 0)
+        known = static_cast<unsigned long long>(size.QuadPart) > SIZE_MAX
+                    ? SIZE_MAX
+                    : static_cast<std::size_t>(size.QuadPart);
+    return new page_file{handle, known};
+}
+
+std::size_t read_page_file(page_file* file, char* buffer, std::size_t size) {
+    DWORD wanted = size > 0x40000000u ? 0x40000000u : static_cast<DWORD>(size);
+    DWORD got = 0;
+    if (!ReadFile(file->handle, buffer, wanted, &got, nullptr))
+        return 0;
+    return got;
+}
+
+std::size_t page_file_size(page_file* file) { return file->size; }
+
+bool page_file_identity(page_file* file, file_identity& id) {
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!GetFileInformationByHandle(file->handle, &info))
+        return false;
+    id.volume = info.dwVolumeSerialNumber;
+    id.index = (static_cast<unsigned long long>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+    return true;
+}
+
+void close_page_file(page_file* file) {
+    CloseHandle(file->handle);
+    delete file;
+}
+
+void reserve_line(std::string& line, std::size_t capacity) {
+    // Large pages need a privilege that a console program does not hold;
+    // plain room is enough. A 32-bit address space may hold no single free
+    // block of the size asked for, and a failed reservation would end the
+    // run, so a large room is left to the string's own growth.
+    const std::size_t largest_room = std::size_t(32) << 20;
+    if (capacity <= largest_room)
+        line.reserve(capacity);
+}
