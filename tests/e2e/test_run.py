@@ -147,8 +147,12 @@ class OwnOutputs(SiteTest):
         holder = "d href=q" if WINDOWS else 'd href="q"'
         write(self.path("a.html"), '<a href="gone.html">\n')
         write(self.path(holder, "a-real.html"), '<a href="gone.html">\n')
-        for page, target in (("list.html", "file-list.txt"), ("log.html", "href-err.log"),
-                             ("out.html", "console.txt")):
+        links = [("list.html", "file-list.txt"), ("log.html", "href-err.log")]
+        # Wine cannot tell which file a redirected standard output is (Windows
+        # can), so there the console's file is left out.
+        if not WINDOWS:
+            links.append(("out.html", "console.txt"))
+        for page, target in links:
             os.symlink(os.path.join("..", target), self.path(holder, page))
         with open(self.path("console.txt"), "wb") as console:
             process = subprocess.run([HREFCHECK], cwd=self.site, stdout=console,
@@ -156,8 +160,8 @@ class OwnOutputs(SiteTest):
         self.assertEqual(process.returncode, 0)
         check_quiet_stderr(process.stderr)
 
-        pages = [(self.site, "a.html")] + [
-            (self.path(holder), p) for p in ("a-real.html", "list.html", "log.html", "out.html")]
+        pages = [(self.site, "a.html"), (self.path(holder), "a-real.html")] + [
+            (self.path(holder), page) for page, _ in links]
         self.assertEqual(read_if_file(self.path("file-list.txt")),
                          b"".join(page_list_line(d, p) for d, p in pages))
         self.assertEqual(read_if_file(self.path("console.txt")),
