@@ -1,4 +1,5 @@
-// Link extraction and classification, and the local link check.
+// The link check: takes the link out of an attribute, classifies it, and
+// checks local paths on disk.
 #pragma once
 
 #include <cstddef>

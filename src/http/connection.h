@@ -1,9 +1,10 @@
 // The connection layer: hrefcheck's only contact with the network. Six small
 // operations over one process-wide TCP socket, current_socket; none takes a
 // socket argument, so there is never more than one connection.
-// connection_posix.cpp makes them with POSIX sockets, connection_win32.cpp
-// with Winsock 1.1; open_connection and current_socket live in
-// connection.cpp, the same on every platform.
+// open_connection and current_socket live in connection.cpp, the same on
+// every platform. Every platform file behind this seam (connection_posix.cpp
+// with POSIX sockets, connection_win32.cpp with Winsock 1.1) provides
+// resolve_host, tcp_connect, tcp_send, tcp_receive and tcp_close.
 #pragma once
 
 #include <cstdint>
