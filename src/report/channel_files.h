@@ -1,18 +1,14 @@
-// The report channels' platform seam: the mode of standard output and the
-// identities of the files the run writes. Every platform file behind it
-// (channel_files_posix.cpp, channel_files_win32.cpp) provides all three
-// functions below.
+// The report channels' platform seam: the mode of standard output and which
+// file standard output is. Every platform file behind it
+// (channel_files_posix.cpp, channel_files_win32.cpp) provides both functions
+// below.
 #pragma once
 
-#include "report/report.h"
+#include "walk/dir_services.h"
 
 // Makes standard output pass bytes unchanged, so that the CR LF the report
 // channels write is not doubled; nothing to do where it has no text mode.
 void use_binary_standard_output();
-
-// Puts the identity of the file name (relative to the current directory) in
-// id; false when there is no such file or its identity cannot be told.
-bool output_file_identity(const char* name, file_identity& id);
 
 // Puts the identity of standard output in id when it is a regular file (a
 // disk file on Windows); false for a console, a pipe or a device.

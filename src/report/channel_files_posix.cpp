@@ -4,30 +4,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace {
-
-void take_identity(const struct stat& st, file_identity& id) {
-    id.volume = static_cast<unsigned long long>(st.st_dev);
-    id.index = static_cast<unsigned long long>(st.st_ino);
-}
-
-} // namespace
-
 // Standard output has no text mode here: bytes go out as written.
 void use_binary_standard_output() {}
-
-bool output_file_identity(const char* name, file_identity& id) {
-    struct stat st;
-    if (stat(name, &st) != 0)
-        return false;
-    take_identity(st, id);
-    return true;
-}
 
 bool standard_output_identity(file_identity& id) {
     struct stat st;
     if (fstat(STDOUT_FILENO, &st) != 0 || !S_ISREG(st.st_mode))
         return false;
-    take_identity(st, id);
+    id.device = static_cast<unsigned long long>(st.st_dev);
+    id.index = static_cast<unsigned long long>(st.st_ino);
     return true;
 }

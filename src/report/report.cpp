@@ -91,10 +91,6 @@ void log_line(const std::string& a, const std::string& b = std::string(),
     write_line(error_log, line);
 }
 
-} // namespace
-
-namespace {
-
 // The files this run writes to: the two report files and standard output.
 file_identity run_outputs[3];
 int run_output_count = 0; // set by open_report_files
@@ -108,7 +104,7 @@ void note_run_output(bool known, const file_identity& id) {
 void open_report_file(std::ofstream& out, const char* name) {
     out.open(name, std::ios::out | std::ios::trunc | std::ios::binary);
     file_identity id;
-    note_run_output(out.is_open() && output_file_identity(name, id), id);
+    note_run_output(out.is_open() && path_identity(name, id), id);
 }
 
 } // namespace
@@ -124,7 +120,7 @@ void open_report_files() {
 
 bool is_run_output(const file_identity& id) {
     for (int i = 0; i < run_output_count; ++i)
-        if (run_outputs[i].volume == id.volume && run_outputs[i].index == id.index)
+        if (run_outputs[i] == id)
             return true;
     return false;
 }

@@ -13,12 +13,7 @@
 extern std::ofstream error_log; // "href-err.log": opened and closed by main, written by the checks
 extern std::ofstream page_list; // "file-list.txt": opened and closed by main, written by scan_page
 
-// Which file a file is, whatever name or link it was reached by: device and
-// inode, or volume serial number and file index.
-struct file_identity {
-    unsigned long long volume = 0;
-    unsigned long long index = 0;
-};
+struct file_identity; // walk/dir_services.h
 
 // Puts standard output in binary mode, then opens error_log on "href-err.log"
 // and page_list on "file-list.txt" in the current directory, each created or

@@ -4,7 +4,7 @@
 // page_file.
 #pragma once
 
-#include "report/report.h"
+#include "walk/dir_services.h"
 
 #include <cstddef>
 #include <string>
@@ -24,8 +24,8 @@ std::size_t read_page_file(page_file* file, char* buffer, std::size_t size);
 // hint: the file may change while it is read.
 std::size_t page_file_size(page_file* file);
 
-// Puts the identity of the open page in id (device and inode, or volume
-// serial number and file index); false when the platform cannot tell it.
+// Puts the identity of the open page, as it was when opened, in id; false
+// when the platform could not tell it.
 bool page_file_identity(page_file* file, file_identity& id);
 
 void close_page_file(page_file* file);

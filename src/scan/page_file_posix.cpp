@@ -12,7 +12,8 @@
 
 struct page_file {
     int fd;
-    std::size_t size; // when opened
+    std::size_t size;       // when opened
+    file_identity identity; // of the file opened
 };
 
 page_file* open_page_file(const char* name) {
@@ -26,7 +27,10 @@ page_file* open_page_file(const char* name) {
         close(fd);
         return nullptr;
     }
-    return new page_file{fd, static_cast<std::size_t>(st.st_size)};
+    file_identity identity;
+    identity.device = static_cast<unsigned long long>(st.st_dev);
+    identity.index = static_cast<unsigned long long>(st.st_ino);
+    return new page_file{fd, static_cast<std::size_t>(st.st_size), identity};
 }
 
 std::size_t read_page_file(page_file* file, char* buffer, std::size_t size) {
@@ -42,11 +46,7 @@ std::size_t read_page_file(page_file* file, char* buffer, std::size_t size) {
 std::size_t page_file_size(page_file* file) { return file->size; }
 
 bool page_file_identity(page_file* file, file_identity& id) {
-    struct stat st;
-    if (fstat(file->fd, &st) != 0)
-        return false;
-    id.volume = static_cast<unsigned long long>(st.st_dev);
-    id.index = static_cast<unsigned long long>(st.st_ino);
+    id = file->identity;
     return true;
 }
 

@@ -7,7 +7,9 @@
 
 struct page_file {
     HANDLE handle;
-    std::size_t size; // when opened; a hint for the line buffer only
+    std::size_t size;       // when opened; a hint for the line buffer only
+    bool identity_known;    // whether identity was told
+    file_identity identity; // of the file opened
 };
 
 page_file* open_page_file(const char* name) {
@@ -23,13 +25,19 @@ page_file* open_page_file(const char* name) {
         CloseHandle(handle);
         return nullptr;
     }
-    LARGE_INTEGER size;
-    std::size_t known = 0;
-    if (GetFileSizeEx(handle, &size) && size.QuadPart > 0)
-        known = static_cast<unsigned long long>(size.QuadPart) > SIZE_MAX
-                    ? SIZE_MAX
-                    : static_cast<std::size_t>(size.QuadPart);
-    return new page_file{handle, known};
+    // One call tells both the size and which file this is.
+    page_file* file = new page_file{handle, 0, false, file_identity()};
+    BY_HANDLE_FILE_INFORMATION info;
+    if (GetFileInformationByHandle(handle, &info)) {
+        unsigned long long size =
+            (static_cast<unsigned long long>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+        file->size = size > SIZE_MAX ? SIZE_MAX : static_cast<std::size_t>(size);
+        file->identity_known = true;
+        file->identity.device = info.dwVolumeSerialNumber;
+        file->identity.index =
+            (static_cast<unsigned long long>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+    }
+    return file;
 }
 
 std::size_t read_page_file(page_file* file, char* buffer, std::size_t size) {
@@ -43,12 +51,8 @@ std::size_t read_page_file(page_file* file, char* buffer, std::size_t size) {
 std::size_t page_file_size(page_file* file) { return file->size; }
 
 bool page_file_identity(page_file* file, file_identity& id) {
-    BY_HANDLE_FILE_INFORMATION info;
-    if (!GetFileInformationByHandle(file->handle, &info))
-        return false;
-    id.volume = info.dwVolumeSerialNumber;
-    id.index = (static_cast<unsigned long long>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
-    return true;
+    id = file->identity;
+    return file->identity_known;
 }
 
 void close_page_file(page_file* file) {

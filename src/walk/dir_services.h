@@ -42,14 +42,20 @@ std::string get_current_directory();
 // False, with the current directory unchanged, when it cannot be entered.
 bool set_current_directory(const char* name);
 
-// Identity of the current directory (device and inode, or their platform
-// equivalent), so that the walker can tell a directory it is already inside.
-struct directory_id {
+// Which file or directory a path names, whatever name or link it was reached
+// by: device and inode, or volume serial number and file index. It lets the
+// walker tell a directory it is already inside, and the scanner a page that
+// is one of the run's own outputs.
+struct file_identity {
     unsigned long long device = 0;
     unsigned long long index = 0;
 };
-bool operator==(const directory_id& a, const directory_id& b);
-bool current_directory_id(directory_id& id);
+bool operator==(const file_identity& a, const file_identity& b);
+
+// Puts the identity of what path names (relative to the current directory,
+// or absolute; "." is the current directory) in id; false when nothing is
+// there or its identity cannot be told.
+bool path_identity(const char* path, file_identity& id);
 
 struct saved_directory; // a way back to a directory, valid however long its path and however deep
                         // the walk

@@ -175,7 +175,7 @@ namespace {
 // tree costs a step or two per question instead of its whole depth. (A
 // directory moved by someone else during the run keeps the path it had.)
 struct climbed_directory {
-    directory_id id;
+    file_identity id;
     std::size_t path_length;
 };
 std::vector<climbed_directory> climbed;
@@ -188,7 +188,7 @@ std::string climb_current_directory() {
     if (fd < 0)
         return std::string();
     // The directories climbed from, from the bottom up, and their names.
-    std::vector<directory_id> ids;
+    std::vector<file_identity> ids;
     std::vector<std::string> names;
     std::size_t known = 0; // how many of climbed still lead here
     for (;;) {
@@ -197,7 +197,7 @@ std::string climb_current_directory() {
             close(fd);
             return std::string();
         }
-        directory_id here_id;
+        file_identity here_id;
         here_id.device = here.st_dev;
         here_id.index = here.st_ino;
         auto met = std::find_if(climbed.begin(), climbed.end(),
@@ -274,13 +274,13 @@ std::string get_current_directory() {
 
 bool set_current_directory(const char* name) { return chdir(name) == 0; }
 
-bool operator==(const directory_id& a, const directory_id& b) {
+bool operator==(const file_identity& a, const file_identity& b) {
     return a.device == b.device && a.index == b.index;
 }
 
-bool current_directory_id(directory_id& id) {
+bool path_identity(const char* path, file_identity& id) {
     struct stat st;
-    if (stat(".", &st) != 0)
+    if (stat(path, &st) != 0)
         return false;
     id.device = st.st_dev;
     id.index = st.st_ino;
@@ -292,15 +292,15 @@ bool current_directory_id(directory_id& id) {
 // parent is the saved directory unless the name was a link; then the saved
 // full path leads there. The identity tells which case holds.
 struct saved_directory {
-    directory_id id;
+    file_identity id;
     std::string path;
 };
 
 namespace {
 
-bool is_current_directory(const directory_id& id) {
-    directory_id now;
-    return current_directory_id(now) && now == id;
+bool is_current_directory(const file_identity& id) {
+    file_identity now;
+    return path_identity(".", now) && now == id;
 }
 
 // Enters an absolute path one component at a time, so that no single call
@@ -322,8 +322,8 @@ bool enter_full_path(const std::string& path) {
 } // namespace
 
 saved_directory* save_current_directory() {
-    directory_id id;
-    if (!current_directory_id(id))
+    file_identity id;
+    if (!path_identity(".", id))
         return nullptr;
     return new saved_directory{id, get_current_directory()};
 }

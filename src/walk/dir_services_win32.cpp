@@ -94,14 +94,15 @@ std::string get_current_directory() {
 
 bool set_current_directory(const char* name) { return SetCurrentDirectoryA(name) != 0; }
 
-bool operator==(const directory_id& a, const directory_id& b) {
+bool operator==(const file_identity& a, const file_identity& b) {
     return a.device == b.device && a.index == b.index;
 }
 
-bool current_directory_id(directory_id& id) {
-    // A directory opens only with backup semantics; reading its attributes
-    // needs no access right beyond that.
-    HANDLE handle = CreateFileA(".", FILE_READ_ATTRIBUTES,
+bool path_identity(const char* path, file_identity& id) {
+    // A directory opens only with backup semantics; reading attributes needs
+    // no access right beyond that, and with full sharing a file that the run
+    // holds open for writing can be looked at too.
+    HANDLE handle = CreateFileA(path, FILE_READ_ATTRIBUTES,
                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                 OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (handle == INVALID_HANDLE_VALUE)

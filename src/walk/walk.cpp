@@ -12,10 +12,10 @@ namespace {
 
 // Directories on the current descent path, so that a symbolic link back to
 // one of them is not followed round and round.
-std::vector<directory_id> descent_path;
+std::vector<file_identity> descent_path;
 
-bool on_descent_path(const directory_id& id) {
-    for (const directory_id& d : descent_path)
+bool on_descent_path(const file_identity& id) {
+    for (const file_identity& d : descent_path)
         if (d == id)
             return true;
     return false;
@@ -27,8 +27,8 @@ bool on_descent_path(const directory_id& id) {
 bool descend(const std::string& name, saved_directory* saved) {
     if (!set_current_directory(name.c_str()))
         return true;
-    directory_id id;
-    if (!current_directory_id(id) || !on_descent_path(id))
+    file_identity id;
+    if (!path_identity(".", id) || !on_descent_path(id))
         walk_directory();
     return restore_directory(saved);
 }
@@ -49,8 +49,8 @@ void list_directory(const char* pattern, std::list<std::string>& names) {
 
 void walk_directory() {
     ++dir_depth;
-    directory_id id;
-    bool known = current_directory_id(id);
+    file_identity id;
+    bool known = path_identity(".", id);
     if (known)
         descent_path.push_back(id);
 

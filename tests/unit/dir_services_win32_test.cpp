@@ -75,8 +75,8 @@ TEST(CurrentDirectory, IsEnteredLeftAndTold) {
     ASSERT_TRUE(make_directory("sub"));
     ASSERT_TRUE(make_directory("\x95\x5c"));
     EXPECT_EQ(get_current_directory(), dir.path());
-    directory_id top;
-    ASSERT_TRUE(current_directory_id(top));
+    file_identity top;
+    ASSERT_TRUE(path_identity(".", top));
     saved_directory* saved = save_current_directory();
     ASSERT_NE(saved, nullptr);
 
@@ -90,13 +90,13 @@ TEST(CurrentDirectory, IsEnteredLeftAndTold) {
 
     ASSERT_TRUE(set_current_directory("sub"));
     EXPECT_EQ(get_current_directory(), dir.path() + "\\sub");
-    directory_id sub;
-    ASSERT_TRUE(current_directory_id(sub));
+    file_identity sub;
+    ASSERT_TRUE(path_identity(".", sub));
     EXPECT_FALSE(sub == top);
     // The same directory reached by another way has the same identity.
     ASSERT_TRUE(set_current_directory(".."));
-    directory_id again;
-    ASSERT_TRUE(current_directory_id(again));
+    file_identity again;
+    ASSERT_TRUE(path_identity(".", again));
     EXPECT_TRUE(again == top);
 
     ASSERT_TRUE(set_current_directory("sub"));
