@@ -1,7 +1,10 @@
 // Fuzzes the directory pattern matcher against a deliberately simple
-// reference: a table of which pattern suffix matches which name suffix,
-// filled from the rules one byte at a time. The input is the pattern, a zero
-// byte, and the name. The search order is checked to be a total order.
+// reference: each side cut into its characters (UTF-8 when it is UTF-8 text,
+// the code page 932 reading otherwise), then a table of which pattern suffix
+// matches which name suffix, filled from the rules one character at a time.
+// The input is the pattern, a zero byte, and the name. The search order is
+// checked to be a total order.
+#include "platform/char_code.h"
 #include "walk/name_match.h"
 
 #include <cstdint>
@@ -11,19 +14,35 @@
 
 namespace {
 
-char fold(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+std::vector<std::string> characters(const std::string& text) {
+    bool utf8 = is_utf8_text(text);
+    std::vector<std::string> chars;
+    for (std::size_t at = 0; at < text.size();) {
+        std::size_t size = char_size(text, at, utf8);
+        chars.push_back(text.substr(at, size));
+        at += size;
+    }
+    return chars;
+}
 
-// matches[i][j]: pattern from i matches name from j.
-bool reference_match(const std::string& pattern, const std::string& name) {
+std::string fold(const std::string& c) {
+    if (c.size() == 1 && c[0] >= 'a' && c[0] <= 'z')
+        return std::string(1, static_cast<char>(c[0] - 'a' + 'A'));
+    return c;
+}
+
+// matches[i][j]: pattern from character i matches name from character j.
+bool reference_match(const std::string& pattern_text, const std::string& name_text) {
+    std::vector<std::string> pattern = characters(pattern_text), name = characters(name_text);
     std::size_t m = pattern.size(), n = name.size();
     std::vector<std::vector<bool>> matches(m + 1, std::vector<bool>(n + 1, false));
     matches[m][n] = true;
     for (std::size_t i = m; i-- > 0;) {
         for (std::size_t j = n + 1; j-- > 0;) {
             bool name_left = j < n;
-            if (pattern[i] == '*')
+            if (pattern[i] == "*")
                 matches[i][j] = matches[i + 1][j] || (name_left && matches[i][j + 1]);
-            else if (pattern[i] == '?')
+            else if (pattern[i] == "?")
                 matches[i][j] = name_left ? matches[i + 1][j + 1] : matches[i + 1][j];
             else
                 matches[i][j] =
@@ -45,8 +64,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string name = zero == std::string::npos ? std::string() : input.substr(zero + 1);
     if (name_matches(pattern, name) != reference_match(pattern, name))
         std::abort();
-    bool less = name_order_less(pattern, name);
-    bool greater = name_order_less(name, pattern);
+    // The order key keeps every byte but the single-byte letters, which it
+    // upper-cases: equal keys of different names are told apart by the names.
+    std::string key_a = name_order_key(pattern), key_b = name_order_key(name);
+    if (key_a.size() != pattern.size() || key_b.size() != name.size())
+        std::abort();
+    bool less = key_a != key_b ? key_a < key_b : pattern < name;
+    bool greater = key_a != key_b ? key_b < key_a : name < pattern;
     if ((less && greater) || (pattern == name) != (!less && !greater))
         std::abort();
     return 0;

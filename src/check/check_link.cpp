@@ -1,6 +1,7 @@
 #include "check/check_link.h"
 
 #include "http/probe.h"
+#include "platform/char_code.h"
 #include "report/report.h"
 #include "walk/dir_services.h"
 
@@ -65,7 +66,7 @@ std::size_t check_link(const std::string& page_name, unsigned long long line_num
 bool file_exists(const std::string& path) { return find_any(path.c_str()); }
 
 bool check_local_link(const std::string& link) {
-    if (link.find('\\') != std::string::npos) {
+    if (holds_backslash(link)) {
         report_backslash_in_path(link);
         return true;
     }

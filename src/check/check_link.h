@@ -14,8 +14,9 @@ std::size_t check_link(const std::string& page_name, unsigned long long line_num
                        const std::string& line, std::size_t start);
 
 // Checks a local path against the file system, from the current directory:
-// backslash_in_path, index_missing (for a link of 3 bytes or more ending in
-// '/'), file_missing. True when it wrote an entry's first line.
+// backslash_in_path (a backslash character: the second byte of a code page
+// 932 character is none), index_missing (for a link of 3 bytes or more
+// ending in '/'), file_missing. True when it wrote an entry's first line.
 bool check_local_link(const std::string& link);
 
 // True when a directory search for path (its last component may hold

@@ -1,5 +1,6 @@
 #include "report/report.h"
 
+#include "platform/char_code.h"
 #include "report/channel_files.h"
 #include "walk/dir_services.h"
 
@@ -150,17 +151,25 @@ void announce_page(const std::string& page_name) {
 void report_open_quote_missing() { log_line(open_quote_missing_text); }
 void report_close_quote_missing() { log_line(close_quote_missing_text); }
 void report_bare_http() { log_line(bare_http_text); }
-void report_backslash_in_path(const std::string& link) { log_line(link, backslash_in_path_text); }
-void report_index_missing(const std::string& link) { log_line(link, index_missing_text); }
-void report_file_missing(const std::string& link) { log_line(link, file_missing_text); }
+void report_backslash_in_path(const std::string& link) {
+    log_line(presented_text(link), backslash_in_path_text);
+}
+void report_index_missing(const std::string& link) {
+    log_line(presented_text(link), index_missing_text);
+}
+void report_file_missing(const std::string& link) {
+    log_line(presented_text(link), file_missing_text);
+}
 void report_bad_port() { log_line(bad_port_text); }
-void report_connect_failed(const std::string& link) { log_line(link, connect_failed_text); }
-void report_no_reply(const std::string& link) { log_line(link, no_reply_text); }
-void report_not_http(const std::string& link) { log_line(link, not_http_text); }
+void report_connect_failed(const std::string& link) {
+    log_line(presented_text(link), connect_failed_text);
+}
+void report_no_reply(const std::string& link) { log_line(presented_text(link), no_reply_text); }
+void report_not_http(const std::string& link) { log_line(presented_text(link), not_http_text); }
 
 void report_http_error(const std::string& link, const std::string& status_line,
                        const std::string& explanation) {
-    log_line(link, http_error_text, status_line, ":", explanation);
+    log_line(presented_text(link), http_error_text, status_line, ":", explanation);
 }
 
 void write_location_trailer(unsigned long long line_number, const std::string& page_name) {

@@ -2,8 +2,10 @@
 // layout of every line hrefcheck writes to them.
 //
 // Every line end is written as CR LF and flushes its channel at once. A LF
-// byte inside a written text also becomes CR LF (without a flush). Texts are
-// written as the same bytes they were given; the fixed texts are Shift_JIS.
+// byte inside a written text also becomes CR LF (without a flush). Every line
+// is code page 932: the fixed texts are Shift_JIS, names and directories come
+// presented by the directory services, a link that is UTF-8 text is written
+// in its Shift_JIS form, and every other text as the bytes it was given.
 // A channel that failed (open, write or close) drops every later write.
 #pragma once
 

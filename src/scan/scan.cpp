@@ -109,8 +109,8 @@ std::size_t read_from_page_file(void* source, char* buffer, std::size_t size) {
 
 } // namespace
 
-void scan_page(const std::string& page_name) {
-    page_file* file = open_page_file(page_name.c_str());
+void scan_page(const std::string& page_name, const std::string& disk_name) {
+    page_file* file = open_page_file(disk_name.c_str());
     announce_page(page_name);
     if (!file)
         return;

@@ -9,18 +9,25 @@
 #include <cstddef>
 #include <string>
 
-// One entry of a directory search: its name without directory, and whether it
-// is a directory (after following symbolic links).
+// One entry of a directory search: its name without directory as the reports
+// present it (code page 932), the name to open or enter it by, and whether it
+// is a directory (after following symbolic links). The two names are the
+// same bytes for a plain ASCII name.
 struct find_data {
-    std::string name;
+    std::string name;      // presented: on POSIX a UTF-8 name in its Shift_JIS form, any other
+                           // name as its bytes; on Windows as the ANSI functions give it
+    std::string disk_name; // the name on disk: its bytes on POSIX, its UTF-8 form on Windows
     bool is_directory = false;
 };
 
 struct find_search; // an open search; owned by the caller until find_close
 
 // Starts a search for pattern (a path, relative or absolute, whose last
-// component may hold '*' and '?'). Returns the search with its first entry in
-// data, or nullptr when nothing matches or the search cannot be made.
+// component may hold '*' and '?'; bytes in code page 932 or UTF-8 text).
+// Names and the pattern are compared as characters: an entry matches when the
+// last component matches its presented name or its name on disk. Returns the
+// search with its first entry in data, or nullptr when nothing matches or the
+// search cannot be made.
 find_search* find_first(const char* pattern, find_data& data);
 
 // Puts the next entry of the search in data; false when no entry is left.
@@ -35,11 +42,14 @@ void find_close(find_search* search);
 bool find_any(const char* pattern);
 
 // The full path of the current directory as the platform names it, without a
-// trailing separator except at the root; empty when it cannot be read.
+// trailing separator except at the root, presented in code page 932 like the
+// names of a search (on POSIX each component on its own); empty when it
+// cannot be read.
 std::string get_current_directory();
 
-// Makes the subdirectory name (relative to the current directory) current.
-// False, with the current directory unchanged, when it cannot be entered.
+// Makes the subdirectory current whose name on disk is name (find_data's
+// disk_name, or a plain relative path such as ".."). False, with the current
+// directory unchanged, when it cannot be entered.
 bool set_current_directory(const char* name);
 
 // Which file or directory a path names, whatever name or link it was reached

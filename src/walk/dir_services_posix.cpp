@@ -4,6 +4,8 @@
 #include "walk/dir_services.h"
 #include "walk/name_match.h"
 
+#include "platform/char_code.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <climits>
@@ -18,7 +20,12 @@
 
 struct find_search {
     int dir_fd = -1; // the searched directory, for the directory bit of each entry
-    std::vector<std::string> names;
+    struct entry {
+        std::string key;       // the presented name in search order (name_order_key)
+        std::string name;      // presented
+        std::string disk_name; // as on disk
+    };
+    std::vector<entry> entries;
     std::size_t next = 0;
 };
 
@@ -31,10 +38,12 @@ bool is_directory_at(int dir_fd, const std::string& name) {
 
 // Fills data with the next entry of the search; false when none is left.
 bool deliver(find_search* search, find_data& data) {
-    if (search->next >= search->names.size())
+    if (search->next >= search->entries.size())
         return false;
-    data.name = search->names[search->next++];
-    data.is_directory = is_directory_at(search->dir_fd, data.name);
+    const find_search::entry& entry = search->entries[search->next++];
+    data.name = entry.name;
+    data.disk_name = entry.disk_name;
+    data.is_directory = search->dir_fd < 0 || is_directory_at(search->dir_fd, entry.disk_name);
     return true;
 }
 
@@ -54,8 +63,14 @@ DIR* open_listing(int dir_fd) {
     return dir;
 }
 
+bool is_existing_directory(const std::string& path) {
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
 // A pattern split at its last '/': the directory part (with that '/', or "."
-// when there is none) and the last component.
+// when there is none) and the last component. No second byte of a code page
+// 932 character is a '/', so the split never cuts a character.
 struct split_pattern {
     std::string dir_part;
     const char* last;
@@ -68,15 +83,48 @@ split_pattern split(const char* pattern) {
     return {std::string(pattern, static_cast<std::size_t>(slash - pattern) + 1), slash + 1};
 }
 
-// "docs/", "./", "/": the search finds the directory itself, when it exists.
-bool is_existing_directory(const std::string& path) {
-    struct stat st;
-    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+// The directory that a directory part names: the part as it stands when that
+// is a directory. A Shift_JIS page's link into a directory whose name Linux
+// keeps in UTF-8 (a Windows site copied the usual way) names it by its code
+// page 932 bytes, so a part that holds such bytes and is no directory is
+// tried in its UTF-8 form next. Plain ASCII and UTF-8 parts are taken as
+// they stand, without a look at the disk.
+std::string resolve_directory_part(const std::string& dir_part) {
+    if (is_ascii(dir_part) || is_utf8_text(dir_part) || is_existing_directory(dir_part))
+        return dir_part;
+    std::string utf8;
+    return utf8_form(dir_part, utf8) ? utf8 : dir_part;
+}
+
+// One entry of a listing, against the last component of a pattern.
+struct listed_name {
+    std::string disk_name;
+    bool utf8;
+    std::string presented;
+
+    explicit listed_name(const char* name)
+        : disk_name(name), utf8(is_utf8_text(disk_name)),
+          presented(utf8 ? shift_jis_form(disk_name) : disk_name) {}
+};
+
+struct component {
+    std::string text;
+    bool utf8;
+};
+
+// True when the component matches the entry's presented name or its name on
+// disk, each read as its own bytes say.
+bool entry_matches(const component& last, const std::string& disk_name, bool disk_utf8,
+                   const std::string& presented) {
+    if (name_matches(last.text, last.utf8, disk_name, disk_utf8))
+        return true;
+    return disk_utf8 && name_matches(last.text, last.utf8, presented, is_utf8_text(presented));
 }
 
 // True when some entry of the directory path matches last; false also when
-// the directory cannot be listed.
-bool listing_has_match(const std::string& path, const std::string& last) {
+// the directory cannot be listed. A name's presented form is made only when
+// its name on disk did not match.
+bool listing_has_match(const std::string& path, const component& last) {
     int dir_fd = open_directory(path);
     if (dir_fd < 0)
         return false;
@@ -87,7 +135,10 @@ bool listing_has_match(const std::string& path, const std::string& last) {
     }
     bool found = false;
     while (struct dirent* entry = readdir(dir)) {
-        if (name_matches(last, entry->d_name)) {
+        std::string name(entry->d_name);
+        bool utf8 = is_utf8_text(name);
+        if (name_matches(last.text, last.utf8, name, utf8) ||
+            (utf8 && entry_matches(last, name, utf8, shift_jis_form(name)))) {
             found = true;
             break;
         }
@@ -96,24 +147,34 @@ bool listing_has_match(const std::string& path, const std::string& last) {
     return found;
 }
 
+bool is_readable_directory(const std::string& path) {
+    return faccessat(AT_FDCWD, path.c_str(), R_OK, AT_EACCESS) == 0;
+}
+
+bool exists_at(const std::string& path) {
+    struct stat st;
+    return fstatat(AT_FDCWD, path.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
 } // namespace
 
 find_search* find_first(const char* pattern, find_data& data) {
     if (!*pattern)
         return nullptr;
     split_pattern parts = split(pattern);
+    std::string dir_path = resolve_directory_part(parts.dir_part);
     if (!*parts.last) {
-        if (!is_existing_directory(parts.dir_part))
+        // "docs/", "./", "/": the search finds the directory itself, when it
+        // exists.
+        if (!is_existing_directory(dir_path))
             return nullptr;
         find_search* search = new find_search;
-        search->names.push_back(".");
-        data.name = ".";
-        data.is_directory = true;
-        search->next = 1;
+        search->entries.push_back({".", ".", "."});
+        deliver(search, data);
         return search;
     }
 
-    int dir_fd = open_directory(parts.dir_part);
+    int dir_fd = open_directory(dir_path);
     if (dir_fd < 0)
         return nullptr;
     DIR* dir = open_listing(dir_fd);
@@ -123,14 +184,18 @@ find_search* find_first(const char* pattern, find_data& data) {
     }
     find_search* search = new find_search;
     search->dir_fd = dir_fd;
-    std::string last(parts.last);
+    component last{parts.last, is_utf8_text(parts.last)};
     while (struct dirent* entry = readdir(dir)) {
-        std::string name(entry->d_name);
-        if (name_matches(last, name))
-            search->names.push_back(name);
+        listed_name listed(entry->d_name);
+        if (entry_matches(last, listed.disk_name, listed.utf8, listed.presented))
+            search->entries.push_back(
+                {name_order_key(listed.presented), listed.presented, listed.disk_name});
     }
     closedir(dir);
-    std::sort(search->names.begin(), search->names.end(), name_order_less);
+    std::sort(search->entries.begin(), search->entries.end(),
+              [](const find_search::entry& a, const find_search::entry& b) {
+                  return a.key != b.key ? a.key < b.key : a.disk_name < b.disk_name;
+              });
     if (!deliver(search, data)) {
         find_close(search);
         return nullptr;
@@ -142,20 +207,30 @@ bool find_any(const char* pattern) {
     if (!*pattern)
         return false;
     split_pattern parts = split(pattern);
+    std::string dir_path = resolve_directory_part(parts.dir_part);
     if (!*parts.last)
-        return is_existing_directory(parts.dir_part);
+        return is_existing_directory(dir_path);
+    component last{parts.last, is_utf8_text(parts.last)};
     // An entry of exactly that name is in the listing and matches its own
     // name, so finding it settles the answer without reading the directory,
     // as long as find_first could read it: the directory must be readable
     // too. A miss settles nothing: the rule ignores the case of ASCII
     // letters, so "Index.HTML" may still match "index.html". Nor does any
     // other failure (a directory that may be read but not searched).
-    struct stat st;
-    if (!std::strpbrk(parts.last, "*?") &&
-        faccessat(AT_FDCWD, parts.dir_part.c_str(), R_OK, AT_EACCESS) == 0 &&
-        fstatat(AT_FDCWD, pattern, &st, AT_SYMLINK_NOFOLLOW) == 0)
-        return true;
-    return listing_has_match(parts.dir_part, parts.last);
+    if (!std::strpbrk(parts.last, "*?") && is_readable_directory(dir_path)) {
+        if (exists_at(dir_path == parts.dir_part ? std::string(pattern) : dir_path + parts.last))
+            return true;
+        // A Shift_JIS name over a UTF-8 disk: the entry named by the UTF-8
+        // form, when there is one, matches when its presented name does.
+        std::string utf8;
+        if (!last.utf8 && !is_ascii(last.text) && utf8_form(last.text, utf8) &&
+            exists_at(dir_path + (dir_path == "." ? "/" : "") + utf8)) {
+            std::string presented = shift_jis_form(utf8);
+            if (name_matches(last.text, false, presented, is_utf8_text(presented)))
+                return true;
+        }
+    }
+    return listing_has_match(dir_path, last);
 }
 
 bool find_next(find_search* search, find_data& data) { return deliver(search, data); }
@@ -262,7 +337,10 @@ std::string climb_current_directory() {
 
 } // namespace
 
-std::string get_current_directory() {
+namespace {
+
+// The path of the current directory as its bytes on disk.
+std::string current_directory_bytes() {
     // The kernel tells paths of up to a page. For a longer one glibc's getcwd
     // climbs the whole tree on every call, so that climb is done here
     // instead, where it remembers the directories it passed.
@@ -271,6 +349,28 @@ std::string get_current_directory() {
         return std::string(buffer);
     return climb_current_directory();
 }
+
+// Each component that is UTF-8 text in its Shift_JIS form, so that a report
+// line is code page 932 throughout; other components as their bytes.
+std::string presented_path(const std::string& path) {
+    if (is_ascii(path))
+        return path;
+    std::string presented;
+    for (std::size_t from = 0; from <= path.size();) {
+        std::size_t slash = path.find('/', from);
+        if (slash == std::string::npos)
+            slash = path.size();
+        presented += presented_text(path.substr(from, slash - from));
+        if (slash < path.size())
+            presented += '/';
+        from = slash + 1;
+    }
+    return presented;
+}
+
+} // namespace
+
+std::string get_current_directory() { return presented_path(current_directory_bytes()); }
 
 bool set_current_directory(const char* name) { return chdir(name) == 0; }
 
@@ -325,7 +425,7 @@ saved_directory* save_current_directory() {
     file_identity id;
     if (!path_identity(".", id))
         return nullptr;
-    return new saved_directory{id, get_current_directory()};
+    return new saved_directory{id, current_directory_bytes()};
 }
 
 bool restore_directory(saved_directory* saved) {

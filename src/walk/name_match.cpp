@@ -1,56 +1,89 @@
 #include "walk/name_match.h"
 
+#include "platform/char_code.h"
+
+#include <cstring>
+
 namespace {
 
 unsigned char fold(unsigned char c) { return (c >= 'a' && c <= 'z') ? c - ('a' - 'A') : c; }
 
-} // namespace
+// One side of a match, read character by character.
+struct reading {
+    const std::string& text;
+    bool utf8;
+    bool ascii; // every character is one byte, whatever the reading
 
-bool name_matches(const std::string& pattern, const std::string& name) {
+    std::size_t size_at(std::size_t at) const { return ascii ? 1 : char_size(text, at, utf8); }
+};
+
+bool same_char(const reading& p, std::size_t at_p, std::size_t size_p, const reading& n,
+               std::size_t at_n, std::size_t size_n) {
+    if (size_p != size_n)
+        return false;
+    if (size_p == 1)
+        return fold(static_cast<unsigned char>(p.text[at_p])) ==
+               fold(static_cast<unsigned char>(n.text[at_n]));
+    return std::memcmp(p.text.data() + at_p, n.text.data() + at_n, size_p) == 0;
+}
+
+bool match(const reading& pattern, const reading& name) {
     // Greedy match with a single backtrack point at the last '*': a later
     // '*' can absorb whatever an earlier one could, so the last is enough,
     // and the cost stays at O(pattern * name) even for hostile patterns.
+    // '*' and '?' are never part of a double-byte character (no second
+    // byte lies below 0x40), so they are found by their byte alone.
+    const std::string& p_text = pattern.text;
+    const std::string& n_text = name.text;
     std::size_t p = 0, n = 0;
     std::size_t star_p = std::string::npos, star_n = 0;
-    while (n < name.size()) {
-        if (p < pattern.size() && pattern[p] == '*') {
+    while (n < n_text.size()) {
+        std::size_t n_size = name.size_at(n);
+        if (p < p_text.size() && p_text[p] == '*') {
             star_p = p++;
             star_n = n;
-        } else if (p < pattern.size() &&
-                   (pattern[p] == '?' || fold(static_cast<unsigned char>(pattern[p])) ==
-                                             fold(static_cast<unsigned char>(name[n])))) {
-            ++p;
-            ++n;
-        } else if (star_p != std::string::npos) {
-            p = star_p + 1;
-            n = ++star_n;
-        } else {
-            return false;
+            continue;
         }
+        if (p < p_text.size()) {
+            std::size_t p_size = pattern.size_at(p);
+            if (p_text[p] == '?' || same_char(pattern, p, p_size, name, n, n_size)) {
+                p += p_size;
+                n += n_size;
+                continue;
+            }
+        }
+        if (star_p == std::string::npos)
+            return false;
+        p = star_p + 1;
+        star_n += name.size_at(star_n);
+        n = star_n;
     }
     // The name is used up: what is left of the pattern must be able to match
     // nothing, and both '*' and '?' can.
-    while (p < pattern.size() && (pattern[p] == '*' || pattern[p] == '?'))
+    while (p < p_text.size() && (p_text[p] == '*' || p_text[p] == '?'))
         ++p;
-    return p == pattern.size();
+    return p == p_text.size();
 }
 
-bool name_order_less(const std::string& a, const std::string& b) {
-    std::size_t common = a.size() < b.size() ? a.size() : b.size();
-    for (std::size_t i = 0; i < common; ++i) {
-        unsigned char x = fold(static_cast<unsigned char>(a[i]));
-        unsigned char y = fold(static_cast<unsigned char>(b[i]));
-        if (x != y)
-            return x < y;
+} // namespace
+
+bool name_matches(const std::string& pattern, bool pattern_utf8, const std::string& name,
+                  bool name_utf8) {
+    return match(reading{pattern, pattern_utf8, !pattern_utf8 && is_ascii(pattern)},
+                 reading{name, name_utf8, !name_utf8 && is_ascii(name)});
+}
+
+bool name_matches(const std::string& pattern, const std::string& name) {
+    return name_matches(pattern, is_utf8_text(pattern), name, is_utf8_text(name));
+}
+
+std::string name_order_key(const std::string& presented) {
+    std::string key(presented);
+    for (std::size_t at = 0; at < key.size();) {
+        std::size_t size = char_size(key, at, false);
+        if (size == 1)
+            key[at] = static_cast<char>(fold(static_cast<unsigned char>(key[at])));
+        at += size;
     }
-    if (a.size() != b.size())
-        return a.size() < b.size();
-    // Same name apart from case: the raw bytes decide (upper case first).
-    for (std::size_t i = 0; i < common; ++i) {
-        unsigned char x = static_cast<unsigned char>(a[i]);
-        unsigned char y = static_cast<unsigned char>(b[i]);
-        if (x != y)
-            return x < y;
-    }
-    return false;
+    return key;
 }

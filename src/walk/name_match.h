@@ -3,13 +3,21 @@
 
 #include <string>
 
-// True when name matches the last-component pattern: '*' matches any run of
-// bytes (none included), '?' any one byte or nothing once the name is used
-// up, ASCII letters match regardless of case, every other byte only itself.
-// Works on single bytes: the second byte of a double-byte character that
-// lies in the ASCII letter range counts as that letter.
+// True when name matches the last-component pattern, character by
+// character: each side is read as UTF-8 when it is UTF-8 text and by the code
+// page 932 reading otherwise. '*' matches any run of characters (none
+// included), '?' any one character or nothing once the name is used up, an
+// ASCII letter that is a character by itself matches regardless of case, and
+// every other character only the same bytes: the second byte of a double-byte
+// character is never folded (ア 0x83 0x41 does not match ヂ 0x83 0x61).
 bool name_matches(const std::string& pattern, const std::string& name);
 
-// Search order: names compared as unsigned bytes with ASCII letters
-// upper-cased; names that differ only in case are ordered by their raw bytes.
-bool name_order_less(const std::string& a, const std::string& b);
+// The same, with the readings of both sides already known (true for UTF-8).
+bool name_matches(const std::string& pattern, bool pattern_utf8, const std::string& name,
+                  bool name_utf8);
+
+// The key that puts presented names in search order when compared as unsigned
+// bytes: the name with every ASCII letter that is a character by itself (by
+// the code page 932 reading) upper-cased. Names with equal keys are ordered
+// by their names on disk, as raw bytes.
+std::string name_order_key(const std::string& presented);

@@ -21,11 +21,11 @@ bool on_descent_path(const file_identity& id) {
     return false;
 }
 
-// Enters the subdirectory name, walks it and comes back to saved. A
-// subdirectory that cannot be entered, or one the walk is already inside, is
-// passed over. False when the way back failed.
-bool descend(const std::string& name, saved_directory* saved) {
-    if (!set_current_directory(name.c_str()))
+// Enters the subdirectory of that name on disk, walks it and comes back to
+// saved. A subdirectory that cannot be entered, or one the walk is already
+// inside, is passed over. False when the way back failed.
+bool descend(const std::string& disk_name, saved_directory* saved) {
+    if (!set_current_directory(disk_name.c_str()))
         return true;
     file_identity id;
     if (!path_identity(".", id) || !on_descent_path(id))
@@ -35,44 +35,50 @@ bool descend(const std::string& name, saved_directory* saved) {
 
 } // namespace
 
-void list_directory(const char* pattern, std::list<std::string>& names) {
+void list_directory(const char* pattern, std::list<find_data>& entries) {
     find_data data;
     find_search* search = find_first(pattern ? pattern : "*", data);
     if (!search)
         return;
     do {
         if (data.is_directory == (pattern == nullptr))
-            names.push_back(data.name);
+            entries.push_back(data);
     } while (find_next(search, data));
     find_close(search);
 }
 
 void walk_directory() {
+    // Every line about this directory names it; one whose path cannot be
+    // read (a path the platform cannot tell) is passed over like one that
+    // cannot be entered, rather than reported under an empty directory.
+    if (get_current_directory().empty())
+        return;
     ++dir_depth;
     file_identity id;
     bool known = path_identity(".", id);
     if (known)
         descent_path.push_back(id);
 
-    std::list<std::string> names;
-    list_directory("*.htm?", names);
-    for (const std::string& page : names)
-        scan_page(page);
+    std::list<find_data> entries;
+    list_directory("*.htm?", entries);
+    for (const find_data& page : entries)
+        scan_page(page.name, page.disk_name);
 
     std::string saved_path = get_current_directory();
-    if (dir_depth >= 4 && !names.empty())
+    if (dir_depth >= 4 && !entries.empty())
         report_deep_directory(dir_depth, saved_path);
 
-    names.clear();
-    list_directory(nullptr, names);
+    entries.clear();
+    list_directory(nullptr, entries);
     // The way back must hold however long the path grows and however deep
     // the tree goes. Without one, the walk does not go down at all rather
     // than risk going on in the wrong directory; when the way back fails, it
     // stops listing here for the same reason.
     saved_directory* saved = save_current_directory();
     if (saved) {
-        for (const std::string& name : names)
-            if (name != "." && name != ".." && !descend(name, saved))
+        for (const find_data& entry : entries)
+            if (entry.disk_name != "." && entry.disk_name != ".." &&
+                !descend(entry.disk_name, saved))
                 break;
         release_directory(saved);
     }

@@ -16,8 +16,6 @@ from support import (HREFCHECK, WINDOWS, Run, SiteTest, check_quiet_stderr, cons
                      deep_directory, entry, on_disk, page_list_line, posix_only, read_if_file,
                      run_hrefcheck, sjis, write)
 
-BACKSLASH = sjis("【エラー】　ファイルパスに\\ が使われています。ローカルでは問題ありませんが，"
-                 "アップロードするとリンク切れになります。\\は，全て / に修正しなければなりません。")
 MISSING = sjis("\tがリンク切れです")
 
 
@@ -210,8 +208,8 @@ class WalkTest(SiteTest):
         # The program sees Shift_JIS names. On Linux they are stored as
         # those bytes; on Windows (Wine with code page 932) the disk holds
         # them as UTF-8. ソ (0x83 0x5C) and 表 (0x95 0x5C) end in the byte
-        # of a backslash: they are still one character of a name, but a link
-        # that holds one is reported, since the link check works on bytes.
+        # of a backslash: it is part of the character, in a name and in a
+        # link alike, so the links to them are found.
         site = os.fsencode(self.site)
 
         def disk(*names):
@@ -244,8 +242,6 @@ class WalkTest(SiteTest):
         page = lambda n: on_disk(sjis(n))
         self.assertEqual(run.error_log, b"".join([
             entry(sjis("資料/\tがリンク切れです ※index.htmlファイル"), 2, top, page("トップ.html")),
-            entry(sjis("ソフト/説明.html") + BACKSLASH, 3, top, page("トップ.html")),
-            entry(sjis("表紙.html") + BACKSLASH, 4, top, page("トップ.html")),
             entry(sjis("無い.html\tがリンク切れです"), 5, top, page("トップ.html")),
             entry(sjis("図.html\tがリンク切れです"), 2, soft, page("説明.html")),
             entry(sjis("../無い/\tがリンク切れです ※index.htmlファイル"), 3, docs, page("目次.html")),

@@ -73,7 +73,14 @@ TEST_F(CheckLink, ClassifiesAndChecksEachLink) {
         {"href=\"dir\\a.html\"", 16, {"backslash_in_path:dir\\a.html@5"}},
         // The backslash is reported before the index.html rule is tried.
         {"href=\"dir\\x/\"", 12, {"backslash_in_path:dir\\x/@5"}},
-        {"href=\"\x95\x5c.html\"", 13, {"backslash_in_path:\x95\x5c.html@5"}},
+        // A 0x5C that is the second byte of a Shift_JIS character (表 95 5c,
+        // ソ 83 5c, あ 82 a0: iconv -f UTF-8 -t CP932) is part of it; after a
+        // whole character it is a backslash again, in a Shift_JIS link and in
+        // a UTF-8 one (あ is e3 81 82), whose entry names it in Shift_JIS.
+        {"href=\"\x95\x5c.html\"", 13, {}},
+        {"href=\"\x83\x5c.html\"", 13, {"\x83\x5c.html@5"}},
+        {"href=\"\x82\xa0\\x.html\"", 15, {"backslash_in_path:\x82\xa0\\x.html@5"}},
+        {"href=\"\xe3\x81\x82\\x.html\"", 16, {"backslash_in_path:\x82\xa0\\x.html@5"}},
         {"href=\"dir/\"", 10, {}},
         {"href=\"dir\"", 9, {}},
         {"href=\"noindex/\"", 14, {"index_missing:noindex/@5"}},

@@ -1,0 +1,98 @@
+// The character readings, the same on every platform.
+#include "platform/char_code.h"
+
+#include <cstring>
+
+namespace {
+
+bool is_cp932_lead(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
+
+bool is_cp932_trail(unsigned char c) {
+    return (c >= 0x40 && c <= 0x7E) || (c >= 0x80 && c <= 0xFC);
+}
+
+bool is_continuation(unsigned char c) { return (c & 0xC0) == 0x80; }
+
+// The size of the valid UTF-8 character at p (at most end - p bytes), or 0
+// when none starts there.
+std::size_t utf8_char_at(const unsigned char* p, const unsigned char* end) {
+    unsigned char c = p[0];
+    if (c < 0x80)
+        return 1;
+    std::size_t size;
+    unsigned char low = 0x80, high = 0xBF; // bounds of the second byte
+    if (c >= 0xC2 && c <= 0xDF) {
+        size = 2;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+        size = 3;
+        if (c == 0xE0)
+            low = 0xA0; // no overlong forms
+        else if (c == 0xED)
+            high = 0x9F; // no surrogates
+    } else if (c >= 0xF0 && c <= 0xF4) {
+        size = 4;
+        if (c == 0xF0)
+            low = 0x90;
+        else if (c == 0xF4)
+            high = 0x8F; // nothing above U+10FFFF
+    } else {
+        return 0;
+    }
+    if (static_cast<std::size_t>(end - p) < size || p[1] < low || p[1] > high)
+        return 0;
+    for (std::size_t i = 2; i < size; ++i)
+        if (!is_continuation(p[i]))
+            return 0;
+    return size;
+}
+
+} // namespace
+
+bool is_ascii(const std::string& text) {
+    for (unsigned char c : text)
+        if (c > 0x7F)
+            return false;
+    return true;
+}
+
+bool is_utf8_text(const std::string& text) {
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(text.data());
+    const unsigned char* end = p + text.size();
+    bool multi_byte = false;
+    while (p < end) {
+        std::size_t size = utf8_char_at(p, end);
+        if (size == 0)
+            return false;
+        multi_byte |= size > 1;
+        p += size;
+    }
+    return multi_byte;
+}
+
+std::size_t char_size(const std::string& text, std::size_t at, bool utf8) {
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(text.data()) + at;
+    const unsigned char* end = reinterpret_cast<const unsigned char*>(text.data()) + text.size();
+    if (utf8) {
+        std::size_t size = utf8_char_at(p, end);
+        return size ? size : 1;
+    }
+    return (is_cp932_lead(p[0]) && end - p >= 2 && is_cp932_trail(p[1])) ? 2 : 1;
+}
+
+bool holds_backslash(const std::string& link) {
+    // Most links hold no 0x5C at all; only those that do are read.
+    if (!std::memchr(link.data(), '\\', link.size()))
+        return false;
+    if (is_utf8_text(link))
+        return true;
+    for (std::size_t at = 0; at < link.size(); at += char_size(link, at, false))
+        if (link[at] == '\\')
+            return true;
+    return false;
+}
+
+std::string presented_text(const std::string& text) {
+    if (is_ascii(text) || !is_utf8_text(text))
+        return text;
+    return shift_jis_form(text);
+}
