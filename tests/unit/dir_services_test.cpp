@@ -1,5 +1,7 @@
 #include "walk/dir_services.h"
 
+#include "platform/char_code.h"
+
 #include "test_support.h"
 
 #include <fcntl.h>
@@ -62,6 +64,89 @@ TEST(DirectorySearch, FollowsThePatternRules) {
         SCOPED_TRACE("pattern '" + c.pattern + "'");
         EXPECT_EQ(search_all(c.pattern), c.expected);
     }
+}
+
+// Names are compared as characters and presented in code page 932. The disk
+// holds UTF-8 names, as Linux keeps them, and Shift_JIS bytes, as copied from
+// a Windows disk byte for byte. Expected bytes: sjis() (iconv), and
+// Python's str.encode("utf-8") for the UTF-8 names.
+TEST(DirectorySearch, ComparesNamesAsCharacters) {
+    temp_dir dir;
+    const std::string hyoshi = "\xe8\xa1\xa8\xe7\xb4\x99.html";      // 表紙.html
+    const std::string shiryo = "\xe8\xb3\x87\xe6\x96\x99";           // 資料
+    const std::string mokuji = "\xe7\x9b\xae\xe6\xac\xa1.html";      // 目次.html
+    const std::string wave = "\xe3\x80\x9c.html";                    // 〜.html, lacking
+    const std::string soft = "\xe3\x82\xbd\xe3\x83\x95\xe3\x83\x88"; // ソフト
+    ASSERT_EQ(mkdir(shiryo.c_str(), 0755), 0);
+    ASSERT_EQ(mkdir(soft.c_str(), 0755), 0);
+    for (const std::string& file : {hyoshi, shiryo + "/" + mokuji, wave, sjis("ヂ.html"),
+                                    sjis("イ.html"), std::string("b.html")})
+        write_file(file, "x");
+
+    struct search_case {
+        std::string pattern;
+        names expected;
+    };
+    const search_case cases[] = {
+        // Presented names, in the order of their Shift_JIS bytes with ASCII
+        // letters upper-cased: b, then イ 83 43, ソ 83 5c, ヂ 83 61, 資 8e 91,
+        // 表 95 5c; 〜 is lacking and comes out as '?'.
+        {"*.html", {"?.html", "b.html", sjis("イ.html"), sjis("ヂ.html"), sjis("表紙.html")}},
+        {"*",
+         {"./", "../", "?.html", "b.html", sjis("イ.html"), sjis("ソフト") + "/", sjis("ヂ.html"),
+          sjis("資料") + "/", sjis("表紙.html")}},
+        // A Shift_JIS link finds a UTF-8 name by its presented form; a UTF-8
+        // link finds it by its name on disk. Only ASCII letters fold.
+        {sjis("表紙.html"), {sjis("表紙.html")}},
+        {sjis("表紙.HTML"), {sjis("表紙.html")}},
+        {hyoshi, {sjis("表紙.html")}},
+        {sjis("表?.html"), {sjis("表紙.html")}},
+        {sjis("表??.html"), {}}, // 紙 is one character, not two bytes
+        // The directory part as it stands, then in its UTF-8 form.
+        {sjis("資料/目次.html"), {sjis("目次.html")}},
+        {shiryo + "/" + mokuji, {sjis("目次.html")}},
+        {sjis("資料/*"), {"./", "../", sjis("目次.html")}},
+        {sjis("資料/"), {"./"}},
+        {sjis("ソフト/"), {"./"}}, // ソ ends in 0x5C
+        {sjis("無い/目次.html"), {}},
+        // Shift_JIS names on disk: ア 83 41 does not find ヂ 83 61, and a
+        // UTF-8 link does not find a name that is not UTF-8 on disk.
+        {sjis("ア.html"), {}},
+        {sjis("ヂ.html"), {sjis("ヂ.html")}},
+        {sjis("ヂ.HTML"), {sjis("ヂ.html")}},
+        {"\xe3\x83\x82.html", {}}, // ヂ.html in UTF-8
+        // A lacking character is one character, written as '?'.
+        {"?.html", {"?.html", "b.html", sjis("イ.html"), sjis("ヂ.html")}},
+        {wave, {"?.html"}},
+    };
+    for (const search_case& c : cases) {
+        SCOPED_TRACE("pattern " + testing::PrintToString(c.pattern));
+        EXPECT_EQ(search_all(c.pattern), c.expected);
+        EXPECT_EQ(find_any(c.pattern.c_str()), !c.expected.empty());
+    }
+
+    // The walk opens and enters by the name on disk.
+    find_data data;
+    find_search* search = find_first(sjis("表紙.html").c_str(), data);
+    ASSERT_NE(search, nullptr);
+    EXPECT_EQ(data.name, sjis("表紙.html"));
+    EXPECT_EQ(data.disk_name, hyoshi);
+    find_close(search);
+}
+
+// The current directory is presented component by component: a UTF-8 name
+// in its Shift_JIS form, any other name as its bytes.
+TEST(CurrentDirectory, IsPresentedInShiftJis) {
+    temp_dir dir;
+    const std::string shiryo = "\xe8\xb3\x87\xe6\x96\x99"; // 資料
+    const std::string wave = "\xe3\x80\x9c";               // 〜, lacking
+    std::string path = shiryo + "/" + sjis("ソフト") + "/" + wave;
+    ASSERT_EQ(mkdir(shiryo.c_str(), 0755), 0);
+    ASSERT_EQ(mkdir((shiryo + "/" + sjis("ソフト")).c_str(), 0755), 0);
+    ASSERT_EQ(mkdir(path.c_str(), 0755), 0);
+    ASSERT_TRUE(set_current_directory(path.c_str()));
+    EXPECT_EQ(get_current_directory(),
+              dir.path() + "/" + sjis("資料") + "/" + sjis("ソフト") + "/?");
 }
 
 // find_any may settle a name without wildcards by its exact name; find_first
@@ -198,29 +283,39 @@ INSTANTIATE_TEST_SUITE_P(BothSearches, ExistenceSearch,
                              return std::string(info.param.label);
                          });
 
-// Directories of random names that differ in case, searched for random
-// names: find_any and the full rule must never disagree.
+// Directories of random names that differ in case, some in UTF-8 and some
+// in Shift_JIS, searched for random names: find_any and the full rule must
+// never disagree.
 TEST(FindAny, AgreesWithFullRuleOnRandomNames) {
     std::mt19937 random(2024);
-    const char name_bytes[] = "aAbB.1";
-    auto random_name = [&](std::size_t most) {
+    // ア and ヂ in Shift_JIS (83 41, 83 61: a letter as second byte) and in
+    // UTF-8, and the half-width ｱ (b1).
+    const std::string pieces[] = {
+        "a",   "A", "b", "B", ".", "1", "\x83\x41", "\x83\x61", "\xe3\x82\xa2", "\xe3\x83\x82",
+        "\xb1"};
+    const std::size_t piece_count = sizeof pieces / sizeof pieces[0];
+    // A pattern has one piece in eight or so replaced by a wildcard.
+    auto random_name = [&](std::size_t most, bool pattern) {
         std::string name;
+        bool japanese = random() % 3 == 0;
         for (std::size_t k = 1 + random() % most; k > 0; --k)
-            name += name_bytes[random() % 6];
+            name += pattern && random() % 8 == 0 ? (random() % 2 ? "?" : "*")
+                                                 : pieces[random() % (japanese ? piece_count : 6)];
         return name;
     };
     int found = 0, missed = 0;
     for (int round = 0; round < 100; ++round) {
         temp_dir dir;
         for (int k = 0; k < 8; ++k) {
-            std::string name = random_name(3);
+            std::string name = random_name(3, false);
             if (name != "." && name != "..")
                 write_file(name, "x");
         }
         for (int k = 0; k < 40; ++k) {
-            std::string pattern = random_name(3);
-            if (random() % 8 == 0)
-                pattern[random() % pattern.size()] = random() % 2 ? '?' : '*';
+            std::string pattern = random_name(3, true);
+            // A UTF-8 name on disk is often looked for by its Shift_JIS form.
+            if (random() % 2 == 0 && is_utf8_text(pattern))
+                pattern = shift_jis_form(pattern);
             bool expected = full_search_finds(pattern);
             ASSERT_EQ(find_any(pattern.c_str()), expected) << "pattern '" << pattern << "'";
             ++(expected ? found : missed);
@@ -240,10 +335,14 @@ TEST(CurrentDirectory, IsReadAndLeftBeyondThePathLimit) {
     ASSERT_NE(top, nullptr);
     const std::string name = "level-directory-name";
     const int depth = 220;
-    for (const char* branch : {"a", "b"}) {
-        ASSERT_EQ(mkdir(branch, 0755), 0);
-        ASSERT_TRUE(set_current_directory(branch));
-        std::string expected = dir.path() + "/" + branch;
+    // The second branch is 資料 in UTF-8, presented in Shift_JIS however the
+    // path was read.
+    const std::string branches[][2] = {{"a", "a"}, {"\xe8\xb3\x87\xe6\x96\x99", sjis("資料")}};
+    for (const auto& names : branches) {
+        const std::string& branch = names[0];
+        ASSERT_EQ(mkdir(branch.c_str(), 0755), 0);
+        ASSERT_TRUE(set_current_directory(branch.c_str()));
+        std::string expected = dir.path() + "/" + names[1];
         for (int i = 0; i < depth; ++i) {
             ASSERT_EQ(mkdir(name.c_str(), 0755), 0);
             ASSERT_TRUE(set_current_directory(name.c_str()));
