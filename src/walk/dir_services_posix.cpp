@@ -87,13 +87,13 @@ split_pattern split(const char* pattern) {
 // is a directory. A Shift_JIS page's link into a directory whose name Linux
 // keeps in UTF-8 (a Windows site copied the usual way) names it by its code
 // page 932 bytes, so a part that holds such bytes and is no directory is
-// tried in its UTF-8 form next. Plain ASCII and UTF-8 parts are taken as
-// they stand, without a look at the disk.
-std::string resolve_directory_part(const std::string& dir_part) {
-    if (is_ascii(dir_part) || is_utf8_text(dir_part) || is_existing_directory(dir_part))
+// tried in its UTF-8 form next, which converted receives. Plain ASCII and
+// UTF-8 parts are taken as they stand, without a look at the disk.
+const std::string& resolve_directory_part(const std::string& dir_part, std::string& converted) {
+    if (is_ascii(dir_part) || is_utf8_text(dir_part) || is_existing_directory(dir_part) ||
+        !utf8_form(dir_part, converted))
         return dir_part;
-    std::string utf8;
-    return utf8_form(dir_part, utf8) ? utf8 : dir_part;
+    return converted;
 }
 
 // One entry of a listing, against the last component of a pattern.
@@ -162,7 +162,8 @@ find_search* find_first(const char* pattern, find_data& data) {
     if (!*pattern)
         return nullptr;
     split_pattern parts = split(pattern);
-    std::string dir_path = resolve_directory_part(parts.dir_part);
+    std::string converted;
+    const std::string& dir_path = resolve_directory_part(parts.dir_part, converted);
     if (!*parts.last) {
         // "docs/", "./", "/": the search finds the directory itself, when it
         // exists.
@@ -207,10 +208,10 @@ bool find_any(const char* pattern) {
     if (!*pattern)
         return false;
     split_pattern parts = split(pattern);
-    std::string dir_path = resolve_directory_part(parts.dir_part);
+    std::string converted;
+    const std::string& dir_path = resolve_directory_part(parts.dir_part, converted);
     if (!*parts.last)
         return is_existing_directory(dir_path);
-    component last{parts.last, is_utf8_text(parts.last)};
     // An entry of exactly that name is in the listing and matches its own
     // name, so finding it settles the answer without reading the directory,
     // as long as find_first could read it: the directory must be readable
@@ -222,15 +223,15 @@ bool find_any(const char* pattern) {
             return true;
         // A Shift_JIS name over a UTF-8 disk: the entry named by the UTF-8
         // form, when there is one, matches when its presented name does.
-        std::string utf8;
-        if (!last.utf8 && !is_ascii(last.text) && utf8_form(last.text, utf8) &&
+        std::string text(parts.last), utf8;
+        if (!is_ascii(text) && !is_utf8_text(text) && utf8_form(text, utf8) &&
             exists_at(dir_path + (dir_path == "." ? "/" : "") + utf8)) {
             std::string presented = shift_jis_form(utf8);
-            if (name_matches(last.text, false, presented, is_utf8_text(presented)))
+            if (name_matches(text, false, presented, is_utf8_text(presented)))
                 return true;
         }
     }
-    return listing_has_match(dir_path, last);
+    return listing_has_match(dir_path, component{parts.last, is_utf8_text(parts.last)});
 }
 
 bool find_next(find_search* search, find_data& data) { return deliver(search, data); }
