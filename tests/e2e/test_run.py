@@ -106,6 +106,38 @@ class RunTest(SiteTest):
         self.assertEqual(process.returncode, 0)
         check_quiet_stderr(process.stderr)
 
+    def test_a_console_that_has_gone_away_ends_no_run(self):
+        # Standard output is a pipe whose reader has closed: before the run,
+        # and after the first line (hrefcheck | head -1). Each console write
+        # then fails and is dropped; a broken-pipe signal let through would
+        # end the run at its first console line, with the reports cut short.
+        # Long names, so that the console output overflows a pipe's buffer
+        # (64 KiB) well before the run ends.
+        pages = ["p%03d-%s.html" % (i, "x" * 180) for i in range(600)]
+        for name in pages:
+            write(self.path(name), '<a href="gone.html">\n')
+        missing = b"gone.html" + sjis("\tがリンク切れです")
+        for reader_reads_first_line in (False, True):
+            with self.subTest(reader_reads_first_line=reader_reads_first_line):
+                read_end, write_end = os.pipe()
+                if not reader_reads_first_line:
+                    os.close(read_end)
+                process = subprocess.Popen([HREFCHECK], cwd=self.site, stdout=write_end,
+                                           stderr=subprocess.PIPE)
+                os.close(write_end)
+                if reader_reads_first_line:
+                    with os.fdopen(read_end, "rb") as reader:
+                        self.assertEqual(reader.readline(), console_line(self.site, pages[0]))
+                _, stderr = process.communicate(timeout=120)
+                check_quiet_stderr(stderr)
+                self.assertEqual(process.returncode, 0)
+                with open(self.path("file-list.txt"), "rb") as f:
+                    self.assertEqual(f.read(), b"".join(page_list_line(self.site, name)
+                                                        for name in pages))
+                with open(self.path("href-err.log"), "rb") as f:
+                    self.assertEqual(f.read(), b"".join(entry(missing, 1, self.site, name)
+                                                        for name in pages))
+
     @unittest.skipUnless(os.geteuid() == 0, "needs root to switch to an unprivileged user")
     @posix_only("Wine will not run under a user who does not own its prefix")
     def test_unwritable_start_directory_as_unprivileged_user(self):
