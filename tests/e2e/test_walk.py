@@ -63,10 +63,12 @@ class WalkTest(SiteTest):
 
     def test_subdirectory_gone_after_listing_is_passed_over(self):
         # The run is held while it announces the pages of "a", after it has
-        # listed "a" and "b"; then "b" is replaced by a file.
+        # listed "a", "b" and "c"; then "b" is replaced by a file. The walk
+        # passes "b" over and goes on with "c".
         for i in range(200):
             write(self.path("a", "page-%03d.html" % i), "x\n")
         write(self.path("b/in-b.html"), "x\n")
+        write(self.path("c/in-c.html"), '<a href="gone.html">\n')
         write(self.path("top.html"), "x\n")
 
         def replace_b():
@@ -74,9 +76,33 @@ class WalkTest(SiteTest):
             write(self.path("b"), "now a file\n")
 
         output = self._run_held_on_console(self.site, replace_b)
-        pages = [(self.site, "top.html")] + [(self.path("a"), "page-%03d.html" % i)
-                                             for i in range(200)]
+        pages = ([(self.site, "top.html")] +
+                 [(self.path("a"), "page-%03d.html" % i) for i in range(200)] +
+                 [(self.path("c"), "in-c.html")])
         self.assertEqual(output, b"".join(console_line(d, p) for d, p in pages))
+        self.assertEqual(read_if_file(self.path("href-err.log")),
+                         entry(b"gone.html" + MISSING, 1, self.path("c"), "in-c.html"))
+
+    @unittest.skipUnless(os.geteuid() == 0, "needs root to switch to an unprivileged user")
+    @posix_only("Wine will not run under a user who does not own its prefix")
+    def test_subdirectory_that_cannot_be_entered_is_passed_over(self):
+        # Root may enter a directory of mode 000, so the run is made as an
+        # unprivileged user; "c" sorts after "b" and must still be walked.
+        write(self.path("a.html"), "x\n")
+        write(self.path("b/in-b.html"), '<a href="gone.html">\n')
+        write(self.path("c/in-c.html"), '<a href="gone.html">\n')
+        for directory, _, files in os.walk(self.site):
+            for name in [directory] + [os.path.join(directory, f) for f in files]:
+                os.chown(name, 65534, 65534)
+        os.chmod(self.path("b"), 0)
+        self.addCleanup(os.chmod, self.path("b"), 0o755)
+        run = run_hrefcheck(self.site, prefix=["setpriv", "--reuid=65534", "--regid=65534",
+                                               "--clear-groups", "--"])
+        self.assertEqual(run.returncode, 0)
+        self.assertEqual(run.page_list, page_list_line(self.site, "a.html") +
+                         page_list_line(self.path("c"), "in-c.html"))
+        self.assertEqual(run.error_log,
+                         entry(b"gone.html" + MISSING, 1, self.path("c"), "in-c.html"))
 
     def test_hostile_trees(self):
         # Each row builds a site of its own and gives the pages the run must
