@@ -133,12 +133,17 @@ page_reader reader; // 64 KiB of buffer: kept off the stack
 
 } // namespace
 
+// The exit code of a run that could not start here: scripts/fuzz counts it
+// as skipped, not as a finding (libFuzzer's own codes for a finding are 1,
+// 70 and 77).
+const int cannot_run_here = 4;
+
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     if (!enter_private_network()) {
-        std::fprintf(stderr, "scan_line_fuzz: cannot make a private network and mount namespace "
-                             "(needs root); refusing to run, so that no link reaches the "
-                             "network\n");
-        std::exit(1);
+        std::fprintf(stderr, "scan_line_fuzz: skipped: cannot make a private network and mount "
+                             "namespace here (it needs root outside a chroot or an unprivileged "
+                             "container); without one a link could reach the network\n");
+        std::exit(cannot_run_here);
     }
     if (!make_tree()) {
         std::fprintf(stderr, "scan_line_fuzz: cannot make the temporary tree\n");
