@@ -123,8 +123,11 @@ bool entry_matches(const component& last, const std::string& disk_name, bool dis
 
 // True when some entry of the directory path matches last; false also when
 // the directory cannot be listed. A name's presented form is made only when
-// its name on disk did not match.
-bool listing_has_match(const std::string& path, const component& last) {
+// its name on disk did not match, and only when it may match at all
+// (may_match_presented): the presented form of a UTF-8 name holds a
+// character that is not ASCII, or a '?' for one the code page lacks, and
+// neither matches a plain ASCII component without wildcards.
+bool listing_has_match(const std::string& path, const component& last, bool may_match_presented) {
     int dir_fd = open_directory(path);
     if (dir_fd < 0)
         return false;
@@ -138,7 +141,8 @@ bool listing_has_match(const std::string& path, const component& last) {
         std::string name(entry->d_name);
         bool utf8 = is_utf8_text(name);
         if (name_matches(last.text, last.utf8, name, utf8) ||
-            (utf8 && entry_matches(last, name, utf8, shift_jis_form(name)))) {
+            (utf8 && may_match_presented &&
+             entry_matches(last, name, utf8, shift_jis_form(name)))) {
             found = true;
             break;
         }
@@ -218,11 +222,12 @@ bool find_any(const char* pattern) {
     // too. A miss settles nothing: the rule ignores the case of ASCII
     // letters, so "Index.HTML" may still match "index.html". Nor does any
     // other failure (a directory that may be read but not searched).
-    if (!std::strpbrk(parts.last, "*?") && is_readable_directory(dir_path)) {
-        if (exists_at(dir_path == parts.dir_part ? std::string(pattern) : dir_path + parts.last))
-            return true;
-        // A Shift_JIS name over a UTF-8 disk: the entry named by the UTF-8
-        // form, when there is one, matches when its presented name does.
+    bool wildcards = std::strpbrk(parts.last, "*?") != nullptr;
+    if (!wildcards && is_readable_directory(dir_path)) {
+        // A Shift_JIS name is most often kept in UTF-8 on a Linux disk (a
+        // Windows site copied the usual way), so its UTF-8 form is tried
+        // first: the entry of that name matches when its presented name
+        // does, and mostly that is the link's own bytes.
         std::string text(parts.last), utf8;
         if (!is_ascii(text) && !is_utf8_text(text) && utf8_form(text, utf8) &&
             exists_at(dir_path + (dir_path == "." ? "/" : "") + utf8)) {
@@ -230,8 +235,11 @@ bool find_any(const char* pattern) {
             if (name_matches(text, false, presented, is_utf8_text(presented)))
                 return true;
         }
+        if (exists_at(dir_path == parts.dir_part ? std::string(pattern) : dir_path + parts.last))
+            return true;
     }
-    return listing_has_match(dir_path, component{parts.last, is_utf8_text(parts.last)});
+    return listing_has_match(dir_path, component{parts.last, is_utf8_text(parts.last)},
+                             wildcards || !is_ascii(parts.last));
 }
 
 bool find_next(find_search* search, find_data& data) { return deliver(search, data); }
