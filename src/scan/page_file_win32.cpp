@@ -1,6 +1,8 @@
-// Windows page files: opened with full sharing and only when they are disk
-// files, read with ReadFile.
+// Windows page files: opened by their wide names, with full sharing and only
+// when they are disk files, read with ReadFile.
 #include "scan/page_file.h"
+
+#include "platform/char_code_win32.h"
 
 #include <cstdint>
 #include <windows.h>
@@ -13,12 +15,17 @@ struct page_file {
 };
 
 page_file* open_page_file(const char* name) {
+    // By the wide name, so that a page whose name the ANSI code page lacks
+    // is still read.
+    std::wstring wide;
+    if (!utf8_to_wide(name, wide))
+        return nullptr;
     // Full sharing, so a page that another program has open can still be
     // read; anything that is not a disk file (a pipe, the console, a
     // device such as NUL) is turned away before it could block a read.
-    HANDLE handle =
-        CreateFileA(name, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE handle = CreateFileW(wide.c_str(), GENERIC_READ,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE)
         return nullptr;
     if (GetFileType(handle) != FILE_TYPE_DISK) {

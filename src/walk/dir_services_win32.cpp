@@ -1,7 +1,13 @@
-// Windows directory services: the real FindFirstFileA search and the ANSI
-// current-directory calls, so matching, order and names are the platform's.
-// Names and paths are bytes in the ANSI code page and pass unconverted.
+// Windows directory services: the real search and current-directory calls,
+// so matching, order and alias names are the platform's. Entries are listed,
+// and directories entered, by their wide (UTF-16) names, so that a name the
+// ANSI code page lacks is still reached; the reports get each name as the
+// ANSI functions present it, and the walk gets its UTF-8 form to enter or
+// open it by.
 #include "walk/dir_services.h"
+
+#include "platform/char_code.h"
+#include "platform/char_code_win32.h"
 
 #include <cstdint>
 #include <windows.h>
@@ -14,13 +20,41 @@ struct find_search {
 
 namespace {
 
-void fill(const WIN32_FIND_DATAA& found, find_data& data) {
-    data.name = found.cFileName;
+void fill(const WIN32_FIND_DATAW& found, find_data& data) {
+    std::wstring name(found.cFileName);
+    data.name = wide_to_ansi(name);
+    data.disk_name = wide_to_utf8(name);
     data.is_directory = (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
 bool ends_in_separator(const std::string& pattern) {
     return !pattern.empty() && (pattern.back() == '/' || pattern.back() == '\\');
+}
+
+bool is_directory_attributes(DWORD attributes) {
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+// True when path names a directory: read as ANSI bytes, and when that finds
+// none and path is UTF-8 text, read as its characters.
+bool is_existing_directory(const std::string& path) {
+    if (is_directory_attributes(GetFileAttributesA(path.c_str())))
+        return true;
+    std::wstring wide;
+    return is_utf8_text(path) && utf8_to_wide(path, wide) &&
+           is_directory_attributes(GetFileAttributesW(wide.c_str()));
+}
+
+// The ANSI search, made with the wide call so that each entry's wide name is
+// known: the pattern converted as FindFirstFileA converts it. When that
+// finds nothing and the pattern is UTF-8 text (a link in a UTF-8 page), the
+// search is made again with the pattern read as its characters.
+HANDLE search_first(const std::string& pattern, WIN32_FIND_DATAW& found) {
+    HANDLE handle = FindFirstFileW(ansi_to_wide(pattern).c_str(), &found);
+    std::wstring wide;
+    if (handle == INVALID_HANDLE_VALUE && is_utf8_text(pattern) && utf8_to_wide(pattern, wide))
+        handle = FindFirstFileW(wide.c_str(), &found);
+    return handle;
 }
 
 } // namespace
@@ -30,18 +64,18 @@ find_search* find_first(const char* pattern, find_data& data) {
     if (text.empty())
         return nullptr;
     if (ends_in_separator(text)) {
-        // FindFirstFileA finds nothing for "docs/", "./" or "/", which would
+        // The search finds nothing for "docs/", "./" or "/", which would
         // make every directory link that passed the index.html test look
         // missing; the directory's attributes tell whether it exists.
-        DWORD attributes = GetFileAttributesA(pattern);
-        if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY))
+        if (!is_existing_directory(text))
             return nullptr;
         data.name = ".";
+        data.disk_name = ".";
         data.is_directory = true;
         return new find_search{INVALID_HANDLE_VALUE};
     }
-    WIN32_FIND_DATAA found;
-    HANDLE handle = FindFirstFileA(pattern, &found);
+    WIN32_FIND_DATAW found;
+    HANDLE handle = search_first(text, found);
     if (handle == INVALID_HANDLE_VALUE)
         return nullptr;
     fill(found, data);
@@ -51,8 +85,8 @@ find_search* find_first(const char* pattern, find_data& data) {
 bool find_next(find_search* search, find_data& data) {
     if (search->handle == INVALID_HANDLE_VALUE)
         return false;
-    WIN32_FIND_DATAA found;
-    if (!FindNextFileA(search->handle, &found))
+    WIN32_FIND_DATAW found;
+    if (!FindNextFileW(search->handle, &found))
         return false;
     fill(found, data);
     return true;
@@ -73,26 +107,55 @@ bool find_any(const char* pattern) {
     return true;
 }
 
-std::string get_current_directory() {
-    // Asked for its size first, so a path of any length comes back whole; a
-    // second call that no longer fits means it changed in between: ask again.
+namespace {
+
+// The current directory as the wide call gives it, whole however long; empty
+// when it cannot be read.
+std::wstring current_directory_wide() {
+    // Asked for its size first; a second call that no longer fits means it
+    // changed in between: ask again.
     for (int attempt = 0; attempt < 4; ++attempt) {
-        DWORD size = GetCurrentDirectoryA(0, nullptr);
+        DWORD size = GetCurrentDirectoryW(0, nullptr);
         if (size == 0)
-            return std::string();
-        std::string path(size, '\0');
-        DWORD length = GetCurrentDirectoryA(size, &path[0]);
+            return std::wstring();
+        std::wstring path(size, L'\0');
+        DWORD length = GetCurrentDirectoryW(size, &path[0]);
         if (length == 0)
-            return std::string();
+            return std::wstring();
         if (length < size) {
             path.resize(length);
             return path;
         }
     }
-    return std::string();
+    return std::wstring();
 }
 
-bool set_current_directory(const char* name) { return SetCurrentDirectoryA(name) != 0; }
+// Makes path current when its full path is one Windows takes as the current
+// directory: with the separator it gets at its end, shorter than MAX_PATH
+// characters. Windows refuses a longer one itself; Wine takes it but writes
+// it past the end of the process's fixed buffer for the current directory,
+// so the length is checked here, before the call.
+bool enter_directory(const std::wstring& path) {
+    DWORD size = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
+    if (size == 0)
+        return false;
+    std::wstring full(size, L'\0');
+    DWORD length = GetFullPathNameW(path.c_str(), size, &full[0], nullptr);
+    if (length == 0 || length >= size)
+        return false;
+    full.resize(length);
+    std::size_t with_separator = full.size() + (full.back() == L'\\' ? 0 : 1);
+    return with_separator < MAX_PATH && SetCurrentDirectoryW(full.c_str()) != 0;
+}
+
+} // namespace
+
+std::string get_current_directory() { return wide_to_ansi(current_directory_wide()); }
+
+bool set_current_directory(const char* name) {
+    std::wstring wide;
+    return utf8_to_wide(name, wide) && enter_directory(wide);
+}
 
 bool operator==(const file_identity& a, const file_identity& b) {
     return a.device == b.device && a.index == b.index;
@@ -117,21 +180,38 @@ bool path_identity(const char* path, file_identity& id) {
     return true;
 }
 
-// SetCurrentDirectoryA takes no handle, so the way back is the full path;
-// the platform's own path limit bounds how deep the walk can go anyway.
+// The way back is the saved wide path; Windows reads ".." from the text of
+// the current path too, so ".." would lead nowhere else. The identity tells
+// that the path still leads to the directory left, not to one that has taken
+// its name since.
 struct saved_directory {
-    std::string path;
+    std::wstring path;
+    bool identity_known;
+    file_identity identity;
 };
 
+namespace {
+
+bool is_current_directory(const file_identity& id) {
+    file_identity now;
+    return path_identity(".", now) && now == id;
+}
+
+} // namespace
+
 saved_directory* save_current_directory() {
-    std::string path = get_current_directory();
+    std::wstring path = current_directory_wide();
     if (path.empty())
         return nullptr;
-    return new saved_directory{path};
+    saved_directory* saved = new saved_directory{path, false, file_identity()};
+    saved->identity_known = path_identity(".", saved->identity);
+    return saved;
 }
 
 bool restore_directory(saved_directory* saved) {
-    return SetCurrentDirectoryA(saved->path.c_str()) != 0;
+    if (!enter_directory(saved->path))
+        return false;
+    return !saved->identity_known || is_current_directory(saved->identity);
 }
 
 void release_directory(saved_directory* saved) { delete saved; }

@@ -1,7 +1,7 @@
 """Japanese names and links read as characters, end to end: a 0x5C that is
 the second byte of a Shift_JIS character, Shift_JIS and UTF-8 pages over
-Shift_JIS and UTF-8 names on disk, names that code page 932 lacks, and a
-directory path longer than 260 characters. Every report is code page 932
+Shift_JIS and UTF-8 names on disk, names that code page 932 lacks, and
+directory paths longer than 260 bytes and than 260 characters. Every report is code page 932
 throughout."""
 
 import collections
@@ -68,6 +68,11 @@ def page(encoding, *links):
 Row = collections.namedtuple("Row", "name files pages entries")
 
 LONG_PATH = "a" * 120 + "/" + "b" * 120
+# Two levels of 70 characters: 141 characters, 282 bytes in Shift_JIS. With
+# the start directory's own path it stays within the characters that Windows
+# takes for a current directory and goes well beyond 260 bytes, and with one
+# level more still short of the depth that brings a warning.
+JAPANESE_PATH = "/".join(["日本語のディレクトリ" * 7] * 2)
 
 ROWS = [
     # 0x5C as the second byte of ソ 83 5C, 表 95 5C, 能 94 5C, 予 97 5C,
@@ -176,13 +181,31 @@ ROWS = [
     # and two names of 120): its lines name it whole, the branch below it
     # is walked, and the walk comes back up to "zz". Under Wine the ANSI
     # call gives no such path at all, though the walk can enter it.
+    # A path beyond 260 bytes is written whole: the current directory is
+    # read with the wide call on Windows.
+    Row("long-japanese-path", [
+        (JAPANESE_PATH + "/p.html", UTF8, page(UTF8, "gone")),
+        (JAPANESE_PATH + "/下/q.html", UTF8, page(UTF8, "gone")),
+        ("zz/after.html", UTF8, b""),
+    ], [
+        ("zz", "after.html"), (JAPANESE_PATH, "p.html"), (JAPANESE_PATH + "/下", "q.html"),
+    ], [
+        (b"gone" + MISSING, 1, JAPANESE_PATH, "p.html"),
+        (b"gone" + MISSING, 1, JAPANESE_PATH + "/下", "q.html"),
+    ]),
+    # A path of more than 260 characters: written whole on Linux. Windows
+    # takes no current directory that long, so the walk passes over it, and
+    # over the branch below, and goes on with the next directory; no line
+    # is written with an empty directory.
     Row("long-path", [
         (LONG_PATH + "/p.html", UTF8, page(UTF8, "gone")),
         (LONG_PATH + "/below/q.html", UTF8, page(UTF8, "gone")),
         ("zz/after.html", UTF8, b""),
     ], [
+        ("zz", "after.html"),
+    ] if WINDOWS else [
         (LONG_PATH, "p.html"), (LONG_PATH + "/below", "q.html"), ("zz", "after.html"),
-    ], [
+    ], [] if WINDOWS else [
         (b"gone" + MISSING, 1, LONG_PATH, "p.html"),
         (b"gone" + MISSING, 1, LONG_PATH + "/below", "q.html"),
     ]),

@@ -1,5 +1,8 @@
 // The Windows directory services against the real Win32 calls. Search order
-// is the platform's, so searches are compared as sorted sets here.
+// is the platform's, so searches are compared as sorted sets here. Names
+// that code page 932 lacks are made with the wide calls, as a program that
+// names files by their characters makes them; UTF-8 bytes below are
+// Python's str.encode("utf-8") of the names in the comments.
 #include "walk/dir_services.h"
 
 #include "test_support.h"
@@ -19,6 +22,80 @@ names sorted_search(const std::string& pattern) {
     names found = search_all(pattern);
     std::sort(found.begin(), found.end());
     return found;
+}
+
+// The names on disk of every entry a search returns, sorted.
+names sorted_disk_names(const std::string& pattern) {
+    names found;
+    find_data data;
+    find_search* search = find_first(pattern.c_str(), data);
+    if (!search)
+        return found;
+    do
+        found.push_back(data.disk_name);
+    while (find_next(search, data));
+    find_close(search);
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
+// Every entry but "." and ".." that a search for pattern returns.
+std::vector<find_data> listing(const std::string& pattern) {
+    std::vector<find_data> found;
+    find_data data;
+    find_search* search = find_first(pattern.c_str(), data);
+    if (!search)
+        return found;
+    do
+        if (data.name != "." && data.name != "..")
+            found.push_back(data);
+    while (find_next(search, data));
+    find_close(search);
+    return found;
+}
+
+// The names FindFirstFileA itself gives for pattern, "." and ".." left out:
+// how the ANSI functions present them.
+names ansi_listing(const std::string& pattern) {
+    names found;
+    WIN32_FIND_DATAA data;
+    HANDLE search = FindFirstFileA(pattern.c_str(), &data);
+    if (search == INVALID_HANDLE_VALUE)
+        return found;
+    do {
+        std::string name = data.cFileName;
+        if (name != "." && name != "..")
+            found.push_back(name);
+    } while (FindNextFileA(search, &data));
+    FindClose(search);
+    return found;
+}
+
+// Creates a file holding bytes by its wide name.
+bool make_wide_file(const std::wstring& name, const std::string& bytes) {
+    HANDLE file = CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return false;
+    DWORD written = 0;
+    bool whole =
+        WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
+        written == bytes.size();
+    CloseHandle(file);
+    return whole;
+}
+
+bool make_wide_directory(const std::wstring& name) {
+    return CreateDirectoryW(name.c_str(), nullptr) != 0;
+}
+
+std::wstring ascii_wide(const std::string& text) { return std::wstring(text.begin(), text.end()); }
+
+bool is_ascii_text(const std::string& text) {
+    for (unsigned char c : text)
+        if (c > 0x7F)
+            return false;
+    return true;
 }
 
 TEST(DirectorySearch, AnswersPatternsEndingInASeparatorFromTheDirectory) {
@@ -70,10 +147,132 @@ TEST(DirectorySearch, AnswersPatternsEndingInASeparatorFromTheDirectory) {
     }
 }
 
+TEST(DirectorySearch, PresentsNamesAsTheAnsiFunctionsAndKeepsTheirWideForms) {
+    temp_dir dir;
+    struct name_case {
+        const char* label;
+        std::wstring wide;
+        std::string disk_name; // UTF-8
+        std::string presented; // when code page 932 has every character; else empty
+        bool directory;
+    };
+    const name_case cases[] = {
+        {"plain ASCII", L"plain.html", "plain.html", "plain.html", false},
+        {"日本語.html", L"\u65e5\u672c\u8a9e.html", "\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e.html",
+         sjis("日本語.html"), false},
+        {"表.html, second byte 0x5C", L"\u8868.html", "\xe8\xa1\xa8.html", sjis("表.html"), false},
+        {"wave dash 〜.html (U+301C)", L"\u301c.html", "\xe3\x80\x9c.html", "", false},
+        {"テ and a combining voiced mark (U+3099), ータ.html", L"\u30c6\u3099\u30fc\u30bf.html",
+         "\xe3\x83\x86\xe3\x82\x99\xe3\x83\xbc\xe3\x82\xbf.html", "", false},
+        {"𠮷.html (U+20BB7)", L"\U00020bb7.html", "\xf0\xa0\xae\xb7.html", "", false},
+        {"café.html", L"caf\u00e9.html", "caf\xc3\xa9.html", "", false},
+        {"directory ディレクトリ", L"\u30c7\u30a3\u30ec\u30af\u30c8\u30ea",
+         "\xe3\x83\x87\xe3\x82\xa3\xe3\x83\xac\xe3\x82\xaf\xe3\x83\x88\xe3\x83\xaa",
+         sjis("ディレクトリ"), true},
+        {"directory 〜", L"\u301c", "\xe3\x80\x9c", "", true},
+        {"directory 𠮷", L"\U00020bb7", "\xf0\xa0\xae\xb7", "", true},
+    };
+    int box_number = 0;
+    for (const name_case& c : cases) {
+        SCOPED_TRACE(c.label);
+        // Each name in a directory of its own, so that FindFirstFileA's own
+        // presentation of it can be read beside the search's.
+        std::string box = "box" + std::to_string(box_number++);
+        ASSERT_TRUE(make_directory(box));
+        std::wstring path = ascii_wide(box) + L"\\" + c.wide;
+        if (c.directory) {
+            ASSERT_TRUE(make_wide_directory(path));
+            ASSERT_TRUE(make_wide_file(path + L"\\inside.html", "x"));
+            ASSERT_TRUE(make_wide_directory(path + L"\\inner"));
+        } else {
+            ASSERT_TRUE(make_wide_file(path, "x"));
+        }
+
+        std::vector<find_data> found = listing(box + "\\*");
+        names ansi = ansi_listing(box + "\\*");
+        ASSERT_EQ(found.size(), 1u);
+        ASSERT_EQ(ansi.size(), 1u);
+        EXPECT_EQ(found[0].name, ansi[0]);
+        if (!c.presented.empty()) {
+            EXPECT_EQ(found[0].name, c.presented);
+        }
+        EXPECT_EQ(found[0].disk_name, c.disk_name);
+        EXPECT_EQ(found[0].is_directory, c.directory);
+
+        // Reached by the name on disk: a link that is UTF-8 text finds it,
+        // and a directory is entered by it and told by its presented name.
+        ASSERT_TRUE(set_current_directory(box.c_str()));
+        EXPECT_TRUE(find_any(c.disk_name.c_str()));
+        EXPECT_EQ(sorted_disk_names(c.disk_name), names{c.disk_name});
+        if (c.directory) {
+            ASSERT_TRUE(set_current_directory(c.disk_name.c_str()));
+            EXPECT_EQ(get_current_directory(), dir.path() + "\\" + box + "\\" + ansi[0]);
+            EXPECT_TRUE(find_any("inside.html"));
+            // And come back to by the way back.
+            saved_directory* saved = save_current_directory();
+            ASSERT_NE(saved, nullptr);
+            ASSERT_TRUE(set_current_directory("inner"));
+            EXPECT_TRUE(restore_directory(saved));
+            release_directory(saved);
+            EXPECT_TRUE(find_any("inside.html"));
+        }
+        ASSERT_TRUE(enter_directory(dir.path()));
+    }
+}
+
+TEST(DirectorySearch, LooksUpAUtf8LinkByItsCharactersWhenTheAnsiSearchFindsNothing) {
+    temp_dir dir;
+    // é.html (UTF-8 c3 a9) beside ﾃｩ.html, whose code page 932 bytes are
+    // those same c3 a9, made with the ANSI call.
+    for (const char* box : {"both", "wide", "ansi"})
+        ASSERT_TRUE(make_directory(box));
+    ASSERT_TRUE(make_wide_file(L"both\\\u00e9.html", "x"));
+    write_file("both\\\xc3\xa9.html", "x");
+    ASSERT_TRUE(make_wide_file(L"wide\\\u00e9.html", "x"));
+    write_file("ansi\\\xc3\xa9.html", "x");
+    ASSERT_TRUE(make_wide_directory(L"\u301c")); // 〜
+    ASSERT_TRUE(make_wide_file(L"\u301c\\x.html", "x"));
+    ASSERT_TRUE(make_wide_file(L"\u65e5\u672c\u8a9e.html", "x")); // 日本語.html
+
+    const std::string e_acute = "\xc3\xa9.html";                    // é.html
+    const std::string half_width = "\xef\xbe\x83\xef\xbd\xa9.html"; // ﾃｩ.html
+    const std::string nihongo = "\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e.html";
+    const std::string wave_dash = "\xe3\x80\x9c";
+    struct lookup_case {
+        std::string pattern;
+        names expected; // names on disk
+    };
+    const lookup_case cases[] = {
+        // The ANSI search comes first: c3 a9 read as code page 932 is ﾃｩ.
+        {"both/" + e_acute, {half_width}},
+        {"ansi/" + e_acute, {half_width}},
+        // Only when it finds nothing are the bytes read as characters.
+        {"wide/" + e_acute, {e_acute}},
+        {"wide\\" + e_acute, {e_acute}},
+        {"wide/*\xc3\xa9*", {e_acute}},
+        {"wide/\xc3\xa9.htm", {}},
+        {nihongo, {nihongo}},
+        {sjis("日本語.html"), {nihongo}},
+        {wave_dash + "/x.html", {"x.html"}},
+        {wave_dash + "/missing.html", {}},
+        // A pattern ending in a separator: the directory's attributes, read
+        // by its characters too.
+        {wave_dash + "/", {"."}},
+        {wave_dash + "\\", {"."}},
+        {wave_dash + "/missing/", {}},
+        {"wide/" + e_acute + "/", {}}, // a file is no directory
+    };
+    for (const lookup_case& c : cases) {
+        SCOPED_TRACE("pattern " + testing::PrintToString(c.pattern));
+        EXPECT_EQ(sorted_disk_names(c.pattern), c.expected);
+        EXPECT_EQ(find_any(c.pattern.c_str()), !c.expected.empty());
+    }
+}
+
 TEST(CurrentDirectory, IsEnteredLeftAndTold) {
     temp_dir dir;
     ASSERT_TRUE(make_directory("sub"));
-    ASSERT_TRUE(make_directory("\x95\x5c"));
+    ASSERT_TRUE(make_directory("\x95\x5c")); // 表, made with the ANSI call
     EXPECT_EQ(get_current_directory(), dir.path());
     file_identity top;
     ASSERT_TRUE(path_identity(".", top));
@@ -83,8 +282,9 @@ TEST(CurrentDirectory, IsEnteredLeftAndTold) {
     EXPECT_FALSE(set_current_directory("missing"));
     EXPECT_EQ(get_current_directory(), dir.path());
 
-    // A name whose second byte is 0x5C is one character, not a separator.
-    ASSERT_TRUE(set_current_directory("\x95\x5c"));
+    // Entered by its name on disk, 表 in UTF-8; told in code page 932, where
+    // the second byte of 表 is 0x5C, one character, not a separator.
+    ASSERT_TRUE(set_current_directory("\xe8\xa1\xa8"));
     EXPECT_EQ(get_current_directory(), dir.path() + "\\\x95\x5c");
     ASSERT_TRUE(restore_directory(saved));
 
@@ -112,6 +312,75 @@ TEST(CurrentDirectory, IsEnteredLeftAndTold) {
     ASSERT_TRUE(restore_directory(saved));
     release_directory(saved);
     EXPECT_EQ(get_current_directory(), dir.path());
+}
+
+TEST(CurrentDirectory, IsToldWholeBeyond260BytesAndEnteredNoDeeperThanWindowsTakes) {
+    temp_dir dir;
+    ASSERT_TRUE(is_ascii_text(dir.path())) << "character counts below take one byte each";
+    // 日本語のディレクトリ: ten characters, twenty bytes in code page 932.
+    const std::wstring wide = L"\u65e5\u672c\u8a9e\u306e\u30c7\u30a3\u30ec\u30af\u30c8\u30ea";
+    const std::string disk_name =
+        "\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e\xe3\x81\xae\xe3\x83"
+        "\x87\xe3\x82\xa3\xe3\x83\xac\xe3\x82\xaf\xe3\x83\x88\xe3\x83\xaa";
+    const std::string presented = sjis("日本語のディレクトリ");
+    // Windows takes a current directory of at most MAX_PATH - 2 = 258
+    // characters (room left for the separator it ends with and the null).
+    const std::size_t longest = MAX_PATH - 2;
+    std::wstring path = ascii_wide(dir.path());
+    std::string expected = dir.path();
+    while (path.size() + 1 + wide.size() + 2 <= longest) {
+        ASSERT_TRUE(make_wide_directory(wide));
+        ASSERT_TRUE(set_current_directory(disk_name.c_str()));
+        path += L"\\" + wide;
+        expected += "\\" + presented;
+        ASSERT_EQ(get_current_directory(), expected);
+    }
+    EXPECT_GT(expected.size(), std::size_t(MAX_PATH)) << "told whole beyond 260 bytes";
+    ASSERT_TRUE(make_wide_file(L"page.html", "x"));
+
+    // One directory whose path is exactly 258 characters long, entered, and
+    // one of 259, refused; made through "\\?\", which takes any length.
+    const std::size_t room = longest - path.size() - 1;
+    const std::string fits(room, 'f'), too_long(room + 1, 't');
+    for (const std::string& name : {fits, too_long})
+        ASSERT_TRUE(make_wide_directory(L"\\\\?\\" + path + L"\\" + ascii_wide(name)));
+    saved_directory* saved = save_current_directory();
+    ASSERT_NE(saved, nullptr);
+    EXPECT_FALSE(set_current_directory(too_long.c_str()));
+    EXPECT_EQ(get_current_directory(), expected);
+    ASSERT_TRUE(set_current_directory(fits.c_str()));
+    EXPECT_EQ(get_current_directory(), expected + "\\" + fits);
+    EXPECT_EQ(GetCurrentDirectoryW(0, nullptr), longest + 1) << "the size with the null";
+
+    // The way back, from below and from above.
+    ASSERT_TRUE(restore_directory(saved));
+    EXPECT_EQ(get_current_directory(), expected);
+    ASSERT_TRUE(set_current_directory(".."));
+    ASSERT_TRUE(set_current_directory(".."));
+    EXPECT_EQ(get_current_directory(),
+              expected.substr(0, expected.size() - 2 * (1 + presented.size())));
+    ASSERT_TRUE(restore_directory(saved));
+    EXPECT_EQ(get_current_directory(), expected);
+    EXPECT_TRUE(find_any("page.html"));
+    release_directory(saved);
+}
+
+TEST(CurrentDirectory, WayBackNeverLeadsToADirectoryThatTookTheNameOfTheOneLeft) {
+    temp_dir dir;
+    ASSERT_TRUE(make_directory("a"));
+    ASSERT_TRUE(make_directory("a\\sub"));
+    ASSERT_TRUE(set_current_directory("a"));
+    saved_directory* saved = save_current_directory();
+    ASSERT_NE(saved, nullptr);
+    ASSERT_TRUE(set_current_directory("sub"));
+    if (!MoveFileA((dir.path() + "\\a").c_str(), (dir.path() + "\\b").c_str())) {
+        release_directory(saved);
+        GTEST_SKIP() << "this system renames no directory that holds the current one (Windows); "
+                        "Wine does";
+    }
+    ASSERT_TRUE(make_directory(dir.path() + "\\a"));
+    EXPECT_FALSE(restore_directory(saved));
+    release_directory(saved);
 }
 
 } // namespace

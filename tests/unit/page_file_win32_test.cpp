@@ -1,5 +1,5 @@
 // The Windows page files against the real Win32 calls: what opens as a page,
-// sharing, and that nothing blocks.
+// by which name, sharing, and that nothing blocks.
 #include "scan/page_file.h"
 
 #include "test_support.h"
@@ -9,6 +9,74 @@
 #include <windows.h>
 
 namespace {
+
+// Creates a file holding bytes by its wide name.
+bool make_wide_file(const std::wstring& name, const std::string& bytes) {
+    HANDLE file = CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return false;
+    DWORD written = 0;
+    bool whole =
+        WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
+        written == bytes.size();
+    CloseHandle(file);
+    return whole;
+}
+
+// Everything the page named name on disk holds; "(not opened)" when it does
+// not open.
+std::string page_contents(const std::string& name) {
+    page_file* file = open_page_file(name.c_str());
+    if (!file)
+        return "(not opened)";
+    std::string contents;
+    char buffer[64];
+    while (std::size_t got = read_page_file(file, buffer, sizeof buffer))
+        contents.append(buffer, got);
+    close_page_file(file);
+    return contents;
+}
+
+TEST(PageFile, OpensAPageByItsNameOnDisk) {
+    temp_dir dir;
+    // UTF-8 names below are Python's str.encode("utf-8") of the names in
+    // the comments; the pages are made with the wide call, except those
+    // named in code page 932, made with the ANSI call.
+    ASSERT_TRUE(make_wide_file(L"page.html", "ascii"));
+    ASSERT_TRUE(make_wide_file(L"\u301c.html", "wave dash"));
+    ASSERT_TRUE(make_wide_file(L"\u30c6\u3099\u30fc\u30bf.html", "decomposed"));
+    ASSERT_TRUE(make_wide_file(L"\U00020bb7.html", "beyond U+FFFF"));
+    ASSERT_TRUE(make_wide_file(L"caf\u00e9.html", "e acute"));
+    ASSERT_TRUE(make_wide_file(L"cafe.html", "plain e"));
+    ASSERT_TRUE(make_wide_file(L"\u00e9.html", "e acute alone"));
+    write_file("\xc3\xa9.html", "half-width"); // ﾃｩ.html: code page 932 c3 a9
+    write_file(sjis("表.html"), "hyou");
+
+    struct open_case {
+        const char* label;
+        std::string disk_name;
+        std::string expected;
+    };
+    const open_case cases[] = {
+        {"plain ASCII", "page.html", "ascii"},
+        {"〜.html", "\xe3\x80\x9c.html", "wave dash"},
+        {"テ U+3099 ータ.html", "\xe3\x83\x86\xe3\x82\x99\xe3\x83\xbc\xe3\x82\xbf.html",
+         "decomposed"},
+        {"𠮷.html", "\xf0\xa0\xae\xb7.html", "beyond U+FFFF"},
+        // Not the page its best-fit ANSI name cafe.html names.
+        {"café.html", "caf\xc3\xa9.html", "e acute"},
+        // The bytes are read as UTF-8, never as code page 932 (ﾃｩ).
+        {"é.html", "\xc3\xa9.html", "e acute alone"},
+        {"ﾃｩ.html", "\xef\xbe\x83\xef\xbd\xa9.html", "half-width"},
+        {"表.html", "\xe8\xa1\xa8.html", "hyou"},
+        {"missing 〜", "missing\xe3\x80\x9c.html", "(not opened)"},
+    };
+    for (const open_case& c : cases) {
+        SCOPED_TRACE(c.label);
+        EXPECT_EQ(page_contents(c.disk_name), c.expected);
+    }
+}
 
 TEST(PageFile, OpensOnlyDiskFilesAndNeverBlocks) {
     temp_dir dir;

@@ -57,25 +57,27 @@ std::string current_directory_text() {
     return length > 0 && length <= MAX_PATH ? std::string(buffer, length) : std::string();
 }
 
-// Removes path and everything below it, without following anything.
-void remove_tree(const std::string& path) {
-    WIN32_FIND_DATAA found;
-    HANDLE search = FindFirstFileA((path + "\\*").c_str(), &found);
+// Removes path (a wide path, "\\?\" and absolute, so that no length
+// limit applies) and everything below it, without following anything. By
+// wide names, so that names the ANSI code page lacks go too.
+void remove_tree(const std::wstring& path) {
+    WIN32_FIND_DATAW found;
+    HANDLE search = FindFirstFileW((path + L"\\*").c_str(), &found);
     if (search != INVALID_HANDLE_VALUE) {
         do {
-            std::string name = found.cFileName;
-            if (name == "." || name == "..")
+            std::wstring name = found.cFileName;
+            if (name == L"." || name == L"..")
                 continue;
-            std::string child = path + "\\" + name;
-            SetFileAttributesA(child.c_str(), FILE_ATTRIBUTE_NORMAL);
+            std::wstring child = path + L"\\" + name;
+            SetFileAttributesW(child.c_str(), FILE_ATTRIBUTE_NORMAL);
             if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
                 remove_tree(child);
             else
-                DeleteFileA(child.c_str());
-        } while (FindNextFileA(search, &found));
+                DeleteFileW(child.c_str());
+        } while (FindNextFileW(search, &found));
         FindClose(search);
     }
-    RemoveDirectoryA(path.c_str());
+    RemoveDirectoryW(path.c_str());
 }
 
 } // namespace
@@ -130,7 +132,11 @@ temp_dir::temp_dir() : previous_(current_directory_text()) {
 temp_dir::~temp_dir() {
     if (!SetCurrentDirectoryA(previous_.c_str()))
         ADD_FAILURE() << "cannot return to " << previous_;
-    remove_tree(path_);
+    // A path of the temporary directory's own, never an empty one, which
+    // would name the root of the drive.
+    WCHAR wide[MAX_PATH + 1];
+    if (!path_.empty() && MultiByteToWideChar(CP_ACP, 0, path_.c_str(), -1, wide, MAX_PATH + 1) > 0)
+        remove_tree(std::wstring(L"\\\\?\\") + wide);
 }
 
 namespace {
