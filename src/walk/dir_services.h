@@ -68,13 +68,19 @@ bool operator==(const file_identity& a, const file_identity& b);
 bool path_identity(const char* path, file_identity& id);
 
 struct saved_directory; // a way back to a directory, valid however long its path and however deep
-                        // the walk
+                        // the walk, and small: a deep walk holds one for each level
 
 // Remembers the current directory; nullptr when it cannot be remembered.
 saved_directory* save_current_directory();
 
-// Makes the saved directory current again, from it or from any directory
-// below it; false when that fails.
+// Makes current the subdirectory of the saved directory (current at the
+// call) whose name on disk is name, and keeps in saved what the way back
+// from it needs. False, with the current directory unchanged, when it cannot
+// be entered.
+bool enter_subdirectory(saved_directory* saved, const char* name);
+
+// Makes the saved directory current again from a subdirectory entered with
+// enter_subdirectory; false when that fails.
 bool restore_directory(saved_directory* saved);
 
 // Releases what save_current_directory took.

@@ -155,9 +155,16 @@ bool is_readable_directory(const std::string& path) {
     return faccessat(AT_FDCWD, path.c_str(), R_OK, AT_EACCESS) == 0;
 }
 
-bool exists_at(const std::string& path) {
+bool exists_at(const char* path) {
     struct stat st;
-    return fstatat(AT_FDCWD, path.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+    return fstatat(AT_FDCWD, path, &st, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
+bool is_ascii_text(const char* text) {
+    for (; *text; ++text)
+        if (static_cast<unsigned char>(*text) > 0x7F)
+            return false;
+    return true;
 }
 
 } // namespace
@@ -228,14 +235,18 @@ bool find_any(const char* pattern) {
         // Windows site copied the usual way), so its UTF-8 form is tried
         // first: the entry of that name matches when its presented name
         // does, and mostly that is the link's own bytes.
-        std::string text(parts.last), utf8;
-        if (!is_ascii(text) && !is_utf8_text(text) && utf8_form(text, utf8) &&
-            exists_at(dir_path + (dir_path == "." ? "/" : "") + utf8)) {
-            std::string presented = shift_jis_form(utf8);
-            if (name_matches(text, false, presented, is_utf8_text(presented)))
-                return true;
+        if (!is_ascii_text(parts.last)) {
+            std::string text(parts.last), utf8;
+            if (!is_utf8_text(text) && utf8_form(text, utf8) &&
+                exists_at((dir_path + (dir_path == "." ? "/" : "") + utf8).c_str())) {
+                std::string presented = shift_jis_form(utf8);
+                if (name_matches(text, false, presented, is_utf8_text(presented)))
+                    return true;
+            }
         }
-        if (exists_at(dir_path == parts.dir_part ? std::string(pattern) : dir_path + parts.last))
+        // The pattern itself, unless its directory part was converted.
+        if (&dir_path == &parts.dir_part ? exists_at(pattern)
+                                         : exists_at((dir_path + parts.last).c_str()))
             return true;
     }
     return listing_has_match(dir_path, component{parts.last, is_utf8_text(parts.last)},
@@ -397,12 +408,14 @@ bool path_identity(const char* path, file_identity& id) {
 }
 
 // The way back holds no descriptor, so that a deep walk does not run out of
-// them: the walker comes back from a subdirectory it entered by name, whose
-// parent is the saved directory unless the name was a link; then the saved
-// full path leads there. The identity tells which case holds.
+// them, and no path of its own, so that its memory grows with the depth and
+// not with its square: the walker comes back from a subdirectory it entered
+// by name, whose ".." is the saved directory unless the name was a symbolic
+// link. Only then is the full path kept, taken before the link is followed.
+// The identity tells whether ".." led back.
 struct saved_directory {
     file_identity id;
-    std::string path;
+    std::string path; // empty until a symbolic link is entered
 };
 
 namespace {
@@ -434,7 +447,15 @@ saved_directory* save_current_directory() {
     file_identity id;
     if (!path_identity(".", id))
         return nullptr;
-    return new saved_directory{id, current_directory_bytes()};
+    return new saved_directory{id, std::string()};
+}
+
+bool enter_subdirectory(saved_directory* saved, const char* name) {
+    struct stat st;
+    if (saved->path.empty() && fstatat(AT_FDCWD, name, &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+        S_ISLNK(st.st_mode))
+        saved->path = current_directory_bytes();
+    return chdir(name) == 0;
 }
 
 bool restore_directory(saved_directory* saved) {

@@ -208,6 +208,10 @@ saved_directory* save_current_directory() {
     return saved;
 }
 
+// The saved path is the way back from anywhere, and Windows takes no path
+// long enough for one kept at each level to matter.
+bool enter_subdirectory(saved_directory*, const char* name) { return set_current_directory(name); }
+
 bool restore_directory(saved_directory* saved) {
     if (!enter_directory(saved->path))
         return false;

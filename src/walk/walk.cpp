@@ -25,7 +25,7 @@ bool on_descent_path(const file_identity& id) {
 // saved. A subdirectory that cannot be entered, or one the walk is already
 // inside, is passed over. False when the way back failed.
 bool descend(const std::string& disk_name, saved_directory* saved) {
-    if (!set_current_directory(disk_name.c_str()))
+    if (!enter_subdirectory(saved, disk_name.c_str()))
         return true;
     file_identity id;
     if (!path_identity(".", id) || !on_descent_path(id))
@@ -64,9 +64,10 @@ void walk_directory() {
     for (const find_data& page : entries)
         scan_page(page.name, page.disk_name);
 
-    std::string saved_path = get_current_directory();
+    // The path is read only for the warning and not kept through the
+    // descents below: a deep walk would hold one whole path for each level.
     if (dir_depth >= 4 && !entries.empty())
-        report_deep_directory(dir_depth, saved_path);
+        report_deep_directory(dir_depth, get_current_directory());
 
     entries.clear();
     list_directory(nullptr, entries);

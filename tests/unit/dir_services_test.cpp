@@ -326,6 +326,29 @@ TEST(FindAny, AgreesWithFullRuleOnRandomNames) {
     EXPECT_GT(missed, 500);
 }
 
+// The way back from a subdirectory: through "..", and from a symbolic link
+// to a directory at another depth, whose ".." is somewhere else, by the path
+// taken before the link was followed.
+TEST(WayBack, LeadsBackFromEverySubdirectoryEntered) {
+    temp_dir dir;
+    ASSERT_EQ(mkdir("sub", 0755), 0);
+    ASSERT_EQ(mkdir("x", 0755), 0);
+    ASSERT_EQ(mkdir("x/y", 0755), 0);
+    ASSERT_EQ(symlink("x/y", "alias"), 0);
+    ASSERT_EQ(symlink("sub", "to_sub"), 0);
+    saved_directory* saved = save_current_directory();
+    ASSERT_NE(saved, nullptr);
+    for (const char* name : {"sub", "alias", "x", "to_sub", "alias"}) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(enter_subdirectory(saved, name));
+        EXPECT_TRUE(restore_directory(saved));
+        EXPECT_EQ(get_current_directory(), dir.path());
+    }
+    EXPECT_FALSE(enter_subdirectory(saved, "missing"));
+    EXPECT_EQ(get_current_directory(), dir.path());
+    release_directory(saved);
+}
+
 // Beyond the kernel's limit the path is found by climbing, and the climb
 // remembers the directories it passed; the walk asks for a directory, then
 // for its children, its siblings' children and its parent.
@@ -341,7 +364,7 @@ TEST(CurrentDirectory, IsReadAndLeftBeyondThePathLimit) {
     for (const auto& names : branches) {
         const std::string& branch = names[0];
         ASSERT_EQ(mkdir(branch.c_str(), 0755), 0);
-        ASSERT_TRUE(set_current_directory(branch.c_str()));
+        ASSERT_TRUE(enter_subdirectory(top, branch.c_str()));
         std::string expected = dir.path() + "/" + names[1];
         for (int i = 0; i < depth; ++i) {
             ASSERT_EQ(mkdir(name.c_str(), 0755), 0);
