@@ -60,6 +60,10 @@ bool is_utf8_text(const std::string& text) {
     const unsigned char* end = p + text.size();
     bool multi_byte = false;
     while (p < end) {
+        if (*p < 0x80) {
+            ++p;
+            continue;
+        }
         std::size_t size = utf8_char_at(p, end);
         if (size == 0)
             return false;

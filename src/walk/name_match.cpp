@@ -8,13 +8,15 @@ namespace {
 
 unsigned char fold(unsigned char c) { return (c >= 'a' && c <= 'z') ? c - ('a' - 'A') : c; }
 
-// One side of a match, read character by character.
+// One side of a match, read character by character. A byte below 0x80 is
+// a character by itself in either reading, so plain ASCII costs one test.
 struct reading {
     const std::string& text;
     bool utf8;
-    bool ascii; // every character is one byte, whatever the reading
 
-    std::size_t size_at(std::size_t at) const { return ascii ? 1 : char_size(text, at, utf8); }
+    std::size_t size_at(std::size_t at) const {
+        return static_cast<unsigned char>(text[at]) < 0x80 ? 1 : char_size(text, at, utf8);
+    }
 };
 
 bool same_char(const reading& p, std::size_t at_p, std::size_t size_p, const reading& n,
@@ -69,8 +71,7 @@ bool match(const reading& pattern, const reading& name) {
 
 bool name_matches(const std::string& pattern, bool pattern_utf8, const std::string& name,
                   bool name_utf8) {
-    return match(reading{pattern, pattern_utf8, !pattern_utf8 && is_ascii(pattern)},
-                 reading{name, name_utf8, !name_utf8 && is_ascii(name)});
+    return match(reading{pattern, pattern_utf8}, reading{name, name_utf8});
 }
 
 bool name_matches(const std::string& pattern, const std::string& name) {
