@@ -10,6 +10,16 @@ of link each one is; what is left over links to an existing page.
     bench/gen_site.py --preset medium --out bench/out/medium
     bench/gen_site.py --preset longline --out bench/out/longline
     bench/gen_site.py --dirs 10 --pages 100 --links 20 --broken 0.1 --out /tmp/s
+    bench/gen_site.py --preset japanese --out bench/out/japanese
+
+--japanese names every other directory and every other page (index.html
+aside) in Japanese, as a Windows site copied to Linux has them: names on
+disk in UTF-8, pages written in Shift_JIS, so that a link to such a name
+holds its Shift_JIS bytes; half of the missing pages are given Japanese
+names too, and the text between the links is Japanese. Everything else is
+drawn as for the same settings without it (the same tree, the same links to
+the same targets, the same missing ones); the japanese preset is the medium
+site so written.
 
 The longline preset is one page of one line (--line-bytes long, with an
 href= about every --href-every bytes), for the scanner's throughput.
@@ -21,6 +31,7 @@ import json
 import os
 import posixpath
 import random
+import re
 import shutil
 import sys
 
@@ -28,6 +39,7 @@ PRESETS = {
     "small": dict(dirs=20, pages=500, links=50, page_bytes=10000),
     "medium": dict(dirs=200, pages=5000, links=50, page_bytes=10000),
     "large": dict(dirs=2000, pages=50000, links=50, page_bytes=10000),
+    "japanese": dict(dirs=200, pages=5000, links=50, page_bytes=10000, japanese=True),
     "longline": dict(dirs=1, pages=1, line_bytes=100 * 1000 * 1000, href_every=10000),
 }
 
@@ -49,6 +61,7 @@ DEFAULTS = dict(
     line_bytes=0,
     href_every=10000,
     seed=1,
+    japanese=False,
 )
 
 WORDS = (
@@ -67,24 +80,81 @@ SKIPPED = [
 ]
 
 
-def dir_name(index):
+# Japanese names: kana and kanji as a Japanese site names its pages, many
+# with a character whose second Shift_JIS byte is 0x5C, the byte of a
+# backslash: ソ, 表, 能, 予, 申, 構, 十.
+JAPANESE_DIRS = (
+    "ソフト紹介 製品情報 会社概要 お知らせ 表示例 機能一覧 予定表 資料集 申込み "
+    "構成図 能力開発 十周年記念 写真館 よくある質問 サポート ダウンロード 技術情報 更新履歴"
+).split()
+
+JAPANESE_PAGES = (
+    "ソフト説明 表紙 機能 予約 申請書 価格表 ご案内 使い方 地図 アクセス お問い合わせ "
+    "新着情報 活動報告 議事録 利用規約 目次 入会案内 講座 表計算 予算 構造 ソース 十月の予定 作品集"
+).split()
+
+# Japanese words by their length in characters (two Shift_JIS bytes each),
+# standing in for English words of twice as many bytes.
+JAPANESE_WORDS = {
+    1: "表 図 頁 旧 新 欄 例".split(),
+    2: "案内 地図 一覧 記事 写真 予定 能力 報告 検索 更新 表紙 構成".split(),
+    3: "ソフト 説明書 申込書 十周年 掲示板 議事録 構成図 資料集 予定表".split(),
+    4: "お知らせ 新着情報 会社概要 機能一覧 活動報告 利用規約 表示設定 能力開発".split(),
+}
+
+ENGLISH_WORD = re.compile(r"(?<![<\w/])[a-z]+(?![\w=])")
+JAPANESE_FOR = {}
+
+
+def japanese_word(match):
+    """A Japanese word of the same byte length in Shift_JIS as the English
+    one (with a space after it when that length is odd)."""
+    word = match.group(0)
+    text = JAPANESE_FOR.get(word)
+    if text is None:
+        chars, odd = divmod(len(word), 2)
+        text = ""
+        while chars:
+            part = min(chars, 4)
+            words = JAPANESE_WORDS[part]
+            text += words[sum(map(ord, word)) % len(words)]
+            chars -= part
+        text = JAPANESE_FOR[word] = text + " " * odd
+    return text
+
+
+def japanese_text(text):
+    """Text with its English words in Japanese, byte for byte as long once
+    written in Shift_JIS; tags and attribute names are left alone."""
+    return ENGLISH_WORD.sub(japanese_word, text)
+
+
+def dir_name(index, japanese=False):
+    if japanese and index % 2 == 0:
+        return "%s%03d" % (JAPANESE_DIRS[(index // 2) % len(JAPANESE_DIRS)], index)
     return "sec%03d" % index if index % 3 else "topic-%03d" % index
 
 
-def build_tree(count, fanout):
+def build_tree(count, fanout, japanese=False):
     """Relative paths of count directories; index 0 is the top directory."""
     paths = [""]
     for i in range(1, count):
         parent = paths[(i - 1) // fanout] if i > fanout else ""
-        paths.append(posixpath.join(parent, dir_name(i)))
+        paths.append(posixpath.join(parent, dir_name(i, japanese)))
     return paths
 
 
-def page_names(count, index):
-    """Page names of one directory: index.html first, a few .htm pages."""
+def page_names(count, index, japanese=False):
+    """Page names of one directory: index.html first, a few .htm pages; with
+    japanese, every other one named in Japanese."""
     names = ["index.html"]
     for k in range(1, count):
-        names.append("p%04d.%s" % (k, "htm" if (index + k) % 17 == 0 else "html"))
+        extension = "htm" if (index + k) % 17 == 0 else "html"
+        if japanese and k % 2:
+            word = JAPANESE_PAGES[(index * 7 + k) % len(JAPANESE_PAGES)]
+            names.append("%s%02d.%s" % (word, k, extension))
+        else:
+            names.append("p%04d.%s" % (k, extension))
     return names
 
 
@@ -93,14 +163,26 @@ def image_names(count):
 
 
 class site_plan:
+    """What the site holds. With japanese, every choice is still drawn from the
+    random numbers of the plain site (the same settings without japanese),
+    and sized by the plain site's texts, so that the two sites differ only in
+    their names and words: the same pages, the same links to the same
+    targets, the same missing ones."""
+
     def __init__(self, args):
         self.args = args
         self.random = random.Random(args.seed)
-        self.dirs = build_tree(max(1, args.dirs), max(1, args.fanout))
-        per_dir, extra = divmod(max(1, args.pages), len(self.dirs))
-        self.pages = [page_names(per_dir + (1 if i < extra else 0), i) for i in range(len(self.dirs))]
+        count = max(1, args.dirs)
+        self.plain_dirs = build_tree(count, max(1, args.fanout))
+        self.dirs = build_tree(count, max(1, args.fanout), args.japanese)
+        per_dir, extra = divmod(max(1, args.pages), count)
+        sizes = [per_dir + (1 if i < extra else 0) for i in range(count)]
+        self.plain_pages = [page_names(n, i) for i, n in enumerate(sizes)]
+        self.pages = [page_names(n, i, args.japanese) for i, n in enumerate(sizes)]
         self.images = image_names(args.images)
         self.relpaths = {}
+        self.link_count = 0
+        self.japanese_links = 0
         # Filler sentences, cut to length as each line needs them.
         pool = []
         for _ in range(256):
@@ -115,11 +197,15 @@ class site_plan:
             pool.append(" ".join(words))
         self.pool = pool
 
-    def relative_dir(self, source, target):
-        key = (source, target)
+    def text(self, english):
+        return japanese_text(english) if self.args.japanese else english
+
+    def relative_dir(self, source, target, plain=False):
+        key = (source, target, plain)
         rel = self.relpaths.get(key)
         if rel is None:
-            rel = posixpath.relpath(self.dirs[target] or ".", self.dirs[source] or ".")
+            dirs = self.plain_dirs if plain else self.dirs
+            rel = posixpath.relpath(dirs[target] or ".", dirs[source] or ".")
             rel = "" if rel == "." else rel + "/"
             self.relpaths[key] = rel
         return rel
@@ -138,12 +224,20 @@ class site_plan:
             return self.random.choice(near)
         return self.random.randrange(len(self.dirs))
 
+    def page_of(self, target):
+        """One page of the target directory: its name and its plain name."""
+        k = self.random.choice(range(len(self.pages[target])))
+        return self.pages[target][k], self.plain_pages[target][k]
+
     def link(self, source):
+        """A link from a page of the directory source, and the same link on
+        the plain site."""
         a = self.args
         rnd = self.random
         r = rnd.random()
         target = self.target_dir(source)
         rel = self.relative_dir(source, target)
+        plain_rel = self.relative_dir(source, target, plain=True)
         for share, kind in (
             (a.broken, "broken"),
             (a.dir_links, "dir"),
@@ -158,36 +252,54 @@ class site_plan:
         else:
             kind = "page"
         if kind == "broken":
-            return rel + "gone%04d.html" % rnd.randrange(10000)
+            number = rnd.randrange(10000)
+            plain = "gone%04d.html" % number
+            name = plain
+            if a.japanese and number % 2:
+                name = "旧%s%04d.html" % (JAPANESE_PAGES[number % len(JAPANESE_PAGES)], number)
+            return rel + name, plain_rel + plain
         if kind == "dir":
             if not rel:
                 rel = self.relative_dir(source, 0) or "../"
+                plain_rel = self.relative_dir(source, 0, plain=True) or "../"
                 if rel == "../" and source == 0:
-                    return "./"
-            return rel
+                    return "./", "./"
+            return rel, plain_rel
         if kind == "image":
-            return rel + rnd.choice(self.images)
+            image = rnd.choice(self.images)
+            return rel + image, plain_rel + image
         if kind == "fragment":
             if rnd.random() < 0.5:
-                return "#sec%d" % rnd.randrange(20)
-            return rel + rnd.choice(self.pages[target]) + "#sec%d" % rnd.randrange(20)
+                fragment = "#sec%d" % rnd.randrange(20)
+                return fragment, fragment
+            name, plain = self.page_of(target)
+            fragment = "#sec%d" % rnd.randrange(20)
+            return rel + name + fragment, plain_rel + plain + fragment
         if kind == "skipped":
-            return rnd.choice(SKIPPED)
+            skipped = rnd.choice(SKIPPED)
+            return skipped, skipped
+        name, plain = self.page_of(target)
         if kind == "case":
-            return rel + rnd.choice(self.pages[target]).upper()
-        return rel + rnd.choice(self.pages[target])
+            # Only ASCII letters have a case: a Japanese name keeps its
+            # characters and gets its extension in capitals.
+            return rel + name.upper(), plain_rel + plain.upper()
+        return rel + name, plain_rel + plain
 
     def filler(self, size):
         text = self.random.choice(self.pool)
         start = self.random.randrange(len(text) - size) if len(text) > size else 0
-        return text[start : start + size]
+        return self.text(text[start : start + size])
 
-    def anchor(self, href):
-        if self.random.random() < self.args.upper_case:
-            return '<A HREF="%s">%s</A>' % (href, self.random.choice(WORDS))
-        return '<a href="%s">%s</a>' % (href, self.random.choice(WORDS))
+    def anchor(self, href, plain_href):
+        """An anchor, and the size of the same one on the plain site."""
+        self.link_count += 1
+        if not href.isascii():
+            self.japanese_links += 1
+        form = '<A HREF="%s">%s</A>' if self.random.random() < self.args.upper_case else '<a href="%s">%s</a>'
+        word = self.random.choice(WORDS)
+        return form % (href, self.text(word)), len(form % (plain_href, word))
 
-    def page(self, source, name):
+    def page(self, source, k):
         a = self.args
         head = (
             "<!DOCTYPE html>\n<html>\n<head>\n"
@@ -195,19 +307,23 @@ class site_plan:
             "<title>%s %s</title>\n"
             '<link rel="stylesheet" href="%sstyle.css" type="text/css">\n'
             "</head>\n<body>\n"
-        ) % (self.dirs[source] or "top", name, self.relative_dir(source, 0))
+        )
+        self.link_count += 1  # the style sheet
+        stylesheet = self.relative_dir(source, 0)
+        plain_head = head % (self.plain_dirs[source] or "top", self.plain_pages[source][k], stylesheet)
+        head %= (self.dirs[source] or "top", self.pages[source][k], stylesheet)
         tail = "</body>\n</html>\n"
-        body_bytes = max(0, a.page_bytes - len(head) - len(tail))
+        body_bytes = max(0, a.page_bytes - len(plain_head) - len(tail))
         line_count = max(1, body_bytes // (a.line_length + 1))
         links_on = [0] * line_count
         for _ in range(max(0, a.links - 1)):  # the style sheet is one link
             links_on[self.random.randrange(line_count)] += 1
         lines = []
         for count in links_on:
-            anchors = [self.anchor(self.link(source)) for _ in range(count)]
-            rest = max(8, a.line_length - sum(len(x) for x in anchors))
+            anchors = [self.anchor(*self.link(source)) for _ in range(count)]
+            rest = max(8, a.line_length - sum(size for _, size in anchors))
             pieces = ["<p>" + self.filler(rest // (count + 1))]
-            for x in anchors:
+            for x, _ in anchors:
                 pieces.append(x)
                 pieces.append(self.filler(rest // (count + 1)))
             lines.append(" ".join(pieces) + "</p>")
@@ -215,24 +331,27 @@ class site_plan:
 
 
 def write_site(args, out):
+    """Writes the site under out. Names go to the disk in UTF-8, as Linux
+    keeps them; pages are written in Shift_JIS."""
     plan = site_plan(args)
     page_count = 0
     total = 0
-    with open(os.path.join(out, "style.css"), "w") as f:
+    out = os.fsencode(out)
+    with open(os.path.join(out, b"style.css"), "w") as f:
         f.write("body { margin: 1em; }\n")
     for index, path in enumerate(plan.dirs):
-        directory = os.path.join(out, path)
+        directory = os.path.join(out, path.encode("utf-8"))
         os.makedirs(directory, exist_ok=True)
         for image in plan.images:
-            with open(os.path.join(directory, image), "wb") as f:
+            with open(os.path.join(directory, image.encode("utf-8")), "wb") as f:
                 f.write(b"\x89PNG\r\n\x1a\n" + bytes(24))
-        for name in plan.pages[index]:
-            text = plan.page(index, name).encode("ascii")
-            with open(os.path.join(directory, name), "wb") as f:
+        for k, name in enumerate(plan.pages[index]):
+            text = plan.page(index, k).encode("cp932")
+            with open(os.path.join(directory, name.encode("utf-8")), "wb") as f:
                 f.write(text)
             page_count += 1
             total += len(text)
-    return page_count, total
+    return page_count, total, plan.link_count, plan.japanese_links
 
 
 def write_long_line(args, out):
@@ -270,7 +389,10 @@ def main(argv):
     parser.add_argument("--preset", choices=sorted(PRESETS))
     parser.add_argument("--out", required=True, help="directory to write (emptied first)")
     for key, value in DEFAULTS.items():
-        parser.add_argument("--" + key.replace("_", "-"), type=type(value), default=None)
+        if isinstance(value, bool):
+            parser.add_argument("--" + key.replace("_", "-"), action="store_const", const=True, default=None)
+        else:
+            parser.add_argument("--" + key.replace("_", "-"), type=type(value), default=None)
     args = parser.parse_args(argv)
     settings = dict(DEFAULTS)
     if args.preset:
@@ -297,11 +419,13 @@ def main(argv):
     os.makedirs(args.out)
     if args.line_bytes:
         pages, total = write_long_line(args, args.out)
+        print("%s: %d pages, %d bytes" % (args.out, pages, total))
     else:
-        pages, total = write_site(args, args.out)
+        pages, total, links, japanese = write_site(args, args.out)
+        print("%s: %d pages, %d bytes, %d links (%d of them, %.1f%%, holding Japanese)"
+              % (args.out, pages, total, links, japanese, 100.0 * japanese / max(1, links)))
     with open(stamp, "w") as f:
         f.write(wanted)
-    print("%s: %d pages, %d bytes" % (args.out, pages, total))
     return 0
 
 

@@ -1,5 +1,6 @@
-/* Runs a command once and prints its wall time in seconds and its peak
- * resident memory in bytes, on one line. The command's standard output goes
+/* Runs a command once and prints its wall time in seconds, its peak
+ * resident memory in bytes and the processor time it used (user and system,
+ * in seconds), on one line. The command's standard output goes
  * to /dev/null (or to FILE with -o FILE); its exit code must be 0.
  *
  *     measure [-o FILE] COMMAND [ARGUMENT...]
@@ -7,6 +8,8 @@
  * A small C program rather than the script itself starts the command: Linux
  * carries the peak resident memory of a process across exec, so a command
  * forked from a large interpreter would be charged with the interpreter's.
+ * The processor time moves less than the wall time when other work shares
+ * the machine.
  */
 #include <fcntl.h>
 #include <stdio.h>
@@ -53,7 +56,9 @@ int main(int argc, char** argv) {
     }
     clock_gettime(CLOCK_MONOTONIC, &end);
     double seconds = (double)(end.tv_sec - start.tv_sec) + (end.tv_nsec - start.tv_nsec) / 1e9;
-    printf("%.6f %ld\n", seconds, (long)usage.ru_maxrss * 1024L);
+    double cpu = (double)(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                 (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    printf("%.6f %ld %.6f\n", seconds, (long)usage.ru_maxrss * 1024L, cpu);
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
         fprintf(stderr, "measure: %s ended with status %d\n", argv[first], status);
         return 1;
