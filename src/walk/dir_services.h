@@ -36,6 +36,14 @@ bool find_next(find_search* search, find_data& data);
 // Ends the search and releases it.
 void find_close(find_search* search);
 
+// True when path begins with two separators, '/' and '\\' in any mix
+// ("//host/share/x.html", "//?/C:/x", "//./COM1", "/\\host\\x"): Windows
+// reads such a path as a network share or a device, and a search for it
+// would contact the host it names (offering the user's credentials). The
+// Windows search finds nothing for such a pattern without asking the file
+// system; on POSIX it is a plain path from the root and is looked up as one.
+bool is_network_or_device_path(const char* path);
+
 // True when a search for pattern would find at least one entry: the same
 // answer as find_first, for callers that read no entry. It may try a last
 // component without wildcards by its exact name first.

@@ -61,7 +61,11 @@ HANDLE search_first(const std::string& pattern, WIN32_FIND_DATAW& found) {
 
 find_search* find_first(const char* pattern, find_data& data) {
     std::string text(pattern);
-    if (text.empty())
+    // A link such as "//fonts.example.com/css" (protocol-relative) would be
+    // looked for on that host's share: over SMB, then WebDAV, with the
+    // user's credentials, and for many seconds. It is reported missing, as
+    // on POSIX, without any search.
+    if (text.empty() || is_network_or_device_path(pattern))
         return nullptr;
     if (ends_in_separator(text)) {
         // The search finds nothing for "docs/", "./" or "/", which would

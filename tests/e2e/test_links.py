@@ -1,9 +1,11 @@
 """Pages read line by line and their links checked, end to end."""
 
 import os
+import subprocess
 import unittest
 
-from support import WINDOWS, SiteTest, as_path, entry, page_list_line, sjis, write
+from support import (HREFCHECK, WINDOWS, SiteTest, as_path, check_quiet_stderr, entry,
+                     page_list_line, read_if_file, sjis, write)
 
 MISSING = sjis("\tがリンク切れです")
 INDEX_MISSING = sjis("\tがリンク切れです ※index.htmlファイル")
@@ -25,6 +27,34 @@ class LinkTest(SiteTest):
                          b"\tindex.html\r\n\r\n")
         self.assertIn(docs + b"\\index.html\r\n", run.page_list)
         self.assertIn(docs + b"/index.html" + sjis("をチェック中...") + b"\r\n", run.stdout)
+
+    def test_protocol_relative_links_are_missing_and_never_searched_for(self):
+        # A link that begins with two separators names a share on a host, or
+        # a device, to Windows: searching for it would contact that host (and
+        # offer the user's credentials). Each is reported missing, as on
+        # Linux, where it is a plain path from the root; the one holding a
+        # backslash is reported for that first. Under Wine the file trace
+        # shows every path the program hands to the file system: no host of
+        # these links may appear in it.
+        links = ["//fonts.example.com/css", "//cdn.example.com/lib.js", "///x.html",
+                 "//?/C:/x", "//./COM1", "/\\srv.example.com\\x"]
+        write(self.path("p.html"), "".join('<a href="%s">\n' % link for link in links))
+        env = dict(os.environ, HREFCHECK_WINEDEBUG="trace+file")
+        result = subprocess.run([HREFCHECK], cwd=self.site, stdout=subprocess.PIPE,
+                                stderr=subprocess.PIPE, timeout=120, env=env)
+        self.assertEqual(result.returncode, 0)
+        self.assertEqual(read_if_file(self.path("href-err.log")), b"".join(
+            [entry(link.encode() + MISSING, n, self.site, "p.html")
+             for n, link in enumerate(links[:-1], 1)] +
+            [entry(links[-1].encode() + BACKSLASH, len(links), self.site, "p.html")]))
+        if not WINDOWS:
+            check_quiet_stderr(result.stderr)
+            return
+        # The trace is on: it names the page the program opened.
+        trace = result.stderr.splitlines()
+        self.assertTrue(any(b"p.html" in line for line in trace))
+        for host in (b"fonts.example.com", b"cdn.example.com", b"srv.example.com", b"COM1"):
+            self.assertEqual([line for line in trace if host in line], [])
 
     def test_every_local_entry_kind_in_order(self):
         write(self.path("index.html"), "")
