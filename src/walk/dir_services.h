@@ -55,6 +55,18 @@ bool find_any(const char* pattern);
 // cannot be read.
 std::string get_current_directory();
 
+// While the pages of one directory are checked, from hold_directory_answers
+// to drop_directory_answers, the search may keep what it learns about the
+// current directory (its path, and which directory parts named from it may
+// be read) instead of asking again for every link and every line. Every
+// change of the current directory drops what was kept, and so does
+// drop_directory_answers; outside such a span nothing is kept. A permission
+// changed while those pages are checked may therefore not be seen until the
+// walk leaves the directory. Where the platform has nothing worth keeping,
+// both do nothing.
+void hold_directory_answers();
+void drop_directory_answers();
+
 // Makes the subdirectory current whose name on disk is name (find_data's
 // disk_name, or a plain relative path such as ".."). False, with the current
 // directory unchanged, when it cannot be entered.

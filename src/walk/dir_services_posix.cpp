@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <unordered_map>
 #include <vector>
 
 #include <dirent.h>
@@ -24,6 +25,7 @@ struct find_search {
         std::string key;       // the presented name in search order (name_order_key)
         std::string name;      // presented
         std::string disk_name; // as on disk
+        unsigned char type;    // the listing's entry type (DT_DIR, DT_LNK, DT_UNKNOWN...)
     };
     std::vector<entry> entries;
     std::size_t next = 0;
@@ -43,7 +45,15 @@ bool deliver(find_search* search, find_data& data) {
     const find_search::entry& entry = search->entries[search->next++];
     data.name = entry.name;
     data.disk_name = entry.disk_name;
-    data.is_directory = search->dir_fd < 0 || is_directory_at(search->dir_fd, entry.disk_name);
+    // The listing tells most entries' type at no cost; a symbolic link
+    // (which counts as what it leads to) and an entry of unknown type are
+    // asked about.
+    if (search->dir_fd < 0 || entry.type == DT_DIR)
+        data.is_directory = true;
+    else if (entry.type == DT_LNK || entry.type == DT_UNKNOWN)
+        data.is_directory = is_directory_at(search->dir_fd, entry.disk_name);
+    else
+        data.is_directory = false;
     return true;
 }
 
@@ -151,8 +161,35 @@ bool listing_has_match(const std::string& path, const component& last, bool may_
     return found;
 }
 
+// What the search has learnt about the current directory while the pages of
+// one directory are checked (hold_directory_answers): its path, and whether
+// each directory part named from it may be read. A directory's pages link
+// again and again to the same few directories, and asking for each link
+// cost a system call a link. Dropped whenever the current directory changes.
+struct held_answers {
+    bool active = false;
+    bool path_known = false;
+    std::string path; // as get_current_directory gives it
+    std::unordered_map<std::string, bool> readable;
+};
+held_answers held;
+
+void forget_held_answers() {
+    held.path_known = false;
+    held.path.clear();
+    held.readable.clear();
+}
+
 bool is_readable_directory(const std::string& path) {
-    return faccessat(AT_FDCWD, path.c_str(), R_OK, AT_EACCESS) == 0;
+    if (held.active) {
+        auto known = held.readable.find(path);
+        if (known != held.readable.end())
+            return known->second;
+    }
+    bool readable = faccessat(AT_FDCWD, path.c_str(), R_OK, AT_EACCESS) == 0;
+    if (held.active)
+        held.readable.emplace(path, readable);
+    return readable;
 }
 
 bool exists_at(const char* path) {
@@ -181,7 +218,7 @@ find_search* find_first(const char* pattern, find_data& data) {
         if (!is_existing_directory(dir_path))
             return nullptr;
         find_search* search = new find_search;
-        search->entries.push_back({".", ".", "."});
+        search->entries.push_back({".", ".", ".", DT_DIR});
         deliver(search, data);
         return search;
     }
@@ -200,8 +237,8 @@ find_search* find_first(const char* pattern, find_data& data) {
     while (struct dirent* entry = readdir(dir)) {
         listed_name listed(entry->d_name);
         if (entry_matches(last, listed.disk_name, listed.utf8, listed.presented))
-            search->entries.push_back(
-                {name_order_key(listed.presented), listed.presented, listed.disk_name});
+            search->entries.push_back({name_order_key(listed.presented), listed.presented,
+                                       listed.disk_name, entry->d_type});
     }
     closedir(dir);
     std::sort(search->entries.begin(), search->entries.end(),
@@ -390,9 +427,31 @@ std::string presented_path(const std::string& path) {
 
 } // namespace
 
-std::string get_current_directory() { return presented_path(current_directory_bytes()); }
+std::string get_current_directory() {
+    if (held.active && held.path_known)
+        return held.path;
+    std::string path = presented_path(current_directory_bytes());
+    if (held.active) {
+        held.path = path;
+        held.path_known = true;
+    }
+    return path;
+}
 
-bool set_current_directory(const char* name) { return chdir(name) == 0; }
+void hold_directory_answers() {
+    forget_held_answers();
+    held.active = true;
+}
+
+void drop_directory_answers() {
+    held.active = false;
+    forget_held_answers();
+}
+
+bool set_current_directory(const char* name) {
+    forget_held_answers();
+    return chdir(name) == 0;
+}
 
 bool operator==(const file_identity& a, const file_identity& b) {
     return a.device == b.device && a.index == b.index;
@@ -451,6 +510,7 @@ saved_directory* save_current_directory() {
 }
 
 bool enter_subdirectory(saved_directory* saved, const char* name) {
+    forget_held_answers();
     struct stat st;
     if (saved->path.empty() && fstatat(AT_FDCWD, name, &st, AT_SYMLINK_NOFOLLOW) == 0 &&
         S_ISLNK(st.st_mode))
@@ -459,6 +519,7 @@ bool enter_subdirectory(saved_directory* saved, const char* name) {
 }
 
 bool restore_directory(saved_directory* saved) {
+    forget_held_answers();
     if (chdir("..") == 0 && is_current_directory(saved->id))
         return true;
     return enter_full_path(saved->path) && is_current_directory(saved->id);

@@ -154,6 +154,10 @@ bool enter_directory(const std::wstring& path) {
 
 } // namespace
 
+// The Windows calls are made as they are, for every link.
+void hold_directory_answers() {}
+void drop_directory_answers() {}
+
 std::string get_current_directory() { return wide_to_ansi(current_directory_wide()); }
 
 bool set_current_directory(const char* name) {

@@ -48,11 +48,17 @@ void list_directory(const char* pattern, std::list<find_data>& entries) {
 }
 
 void walk_directory() {
+    // The pages of this directory are checked with what the search learns
+    // about it kept (its path, the directories its links name), until the
+    // walk goes below it.
+    hold_directory_answers();
     // Every line about this directory names it; one whose path cannot be
     // read (a path the platform cannot tell) is passed over like one that
     // cannot be entered, rather than reported under an empty directory.
-    if (get_current_directory().empty())
+    if (get_current_directory().empty()) {
+        drop_directory_answers();
         return;
+    }
     ++dir_depth;
     file_identity id;
     bool known = path_identity(".", id);
@@ -68,6 +74,7 @@ void walk_directory() {
     // descents below: a deep walk would hold one whole path for each level.
     if (dir_depth >= 4 && !entries.empty())
         report_deep_directory(dir_depth, get_current_directory());
+    drop_directory_answers();
 
     entries.clear();
     list_directory(nullptr, entries);

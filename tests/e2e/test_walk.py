@@ -104,6 +104,39 @@ class WalkTest(SiteTest):
         self.assertEqual(run.error_log,
                          entry(b"gone.html" + MISSING, 1, self.path("c"), "in-c.html"))
 
+    @unittest.skipUnless(os.geteuid() == 0, "needs root to switch to an unprivileged user")
+    @posix_only("Wine will not run under a user who does not own its prefix")
+    def test_what_is_known_of_one_directory_is_not_carried_into_the_next(self):
+        # a, b and c each hold a page that links to sub/x.gif, and a sub
+        # holding x.gif; b/sub may be searched but not read (mode 0311), and
+        # a search finds nothing in a directory it cannot read. So only b's
+        # link is missing: an answer about "sub" kept from a into b, or from
+        # b into c, would hide that entry or add one. d links into b's sub
+        # from beside it. The walk then comes back up from deep/1/2 and
+        # checks e's page, whose entry must name e, not the deep directory.
+        for name in ("a", "b", "c"):
+            write(self.path(name, "p.html"), '<a href="sub/x.gif">\n')
+            write(self.path(name, "sub", "x.gif"), "x\n")
+        write(self.path("d", "p.html"), '<a href="../b/sub/x.gif">\n<a href="../c/sub/x.gif">\n')
+        write(self.path("deep", "1", "2", "p.html"), '<a href="gone.html">\n')
+        write(self.path("e", "q.html"), '<a href="gone.html">\n<a href="../a/sub/x.gif">\n')
+        for directory, _, files in os.walk(self.site):
+            for name in [directory] + [os.path.join(directory, f) for f in files]:
+                os.chown(name, 65534, 65534)
+        os.chmod(self.path("b", "sub"), 0o311)
+        run = run_hrefcheck(self.site, prefix=["setpriv", "--reuid=65534", "--regid=65534",
+                                               "--clear-groups", "--"])
+        self.assertEqual(run.returncode, 0)
+        self.assertEqual(run.page_list, b"".join(page_list_line(self.path(*d), p) for d, p in [
+            (("a",), "p.html"), (("b",), "p.html"), (("c",), "p.html"), (("d",), "p.html"),
+            (("deep", "1", "2"), "p.html"), (("e",), "q.html")]))
+        self.assertEqual(run.error_log, b"".join([
+            entry(b"sub/x.gif" + MISSING, 1, self.path("b"), "p.html"),
+            entry(b"../b/sub/x.gif" + MISSING, 1, self.path("d"), "p.html"),
+            entry(b"gone.html" + MISSING, 1, self.path("deep", "1", "2"), "p.html"),
+            entry(b"gone.html" + MISSING, 1, self.path("e"), "q.html"),
+        ]))
+
     def test_hostile_trees(self):
         # Each row builds a site of its own and gives the pages the run must
         # announce, in order, and its whole error log; a row may also give a

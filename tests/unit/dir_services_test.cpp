@@ -326,6 +326,28 @@ TEST(FindAny, AgreesWithFullRuleOnRandomNames) {
     EXPECT_GT(missed, 500);
 }
 
+// While answers are held, the current directory's path is read once; any
+// change of directory drops it, and so does the end of the span.
+TEST(HeldAnswers, AreDroppedWithEveryChangeOfDirectory) {
+    temp_dir dir;
+    ASSERT_EQ(mkdir("a", 0755), 0);
+    ASSERT_EQ(mkdir("b", 0755), 0);
+    saved_directory* saved = save_current_directory();
+    ASSERT_NE(saved, nullptr);
+    hold_directory_answers();
+    EXPECT_EQ(get_current_directory(), dir.path());
+    ASSERT_TRUE(enter_subdirectory(saved, "a"));
+    EXPECT_EQ(get_current_directory(), dir.path() + "/a");
+    ASSERT_TRUE(restore_directory(saved));
+    EXPECT_EQ(get_current_directory(), dir.path());
+    ASSERT_TRUE(set_current_directory("b"));
+    EXPECT_EQ(get_current_directory(), dir.path() + "/b");
+    drop_directory_answers();
+    ASSERT_EQ(chdir(".."), 0); // behind the search's back: nothing is held now
+    EXPECT_EQ(get_current_directory(), dir.path());
+    release_directory(saved);
+}
+
 // The way back from a subdirectory: through "..", and from a symbolic link
 // to a directory at another depth, whose ".." is somewhere else, by the path
 // taken before the link was followed.
