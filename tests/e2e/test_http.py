@@ -132,11 +132,14 @@ class HttpPorts(HttpSiteTest):
         server = self.start_server({"/": reply, "/two-colons": reply, "/wrapped": reply,
                                     "/a:b?q=1": reply})
         port = server.port
+        # A fresh chroot may have no /etc/hosts: there the looked-up name is
+        # left out, and the test says so by ending as skipped.
+        localhost = localhost_resolves()
         cases = [
             # (link, host text in the request, path)
             ("http://127.0.0.1:%d:82/two-colons" % port, "127.0.0.1", "/two-colons"),
             ("http://127.0.0.1:%d/wrapped" % (port + 65536), "127.0.0.1", "/wrapped"),
-            ("http://localhost:%d" % port, "localhost", "/"),
+        ] + ([("http://localhost:%d" % port, "localhost", "/")] if localhost else []) + [
             ("http://127.0.0.1:%d/a:b?q=1" % port, "127.0.0.1", "/a:b?q=1"),
         ]
         result = self.run_page([c[0] for c in cases])
@@ -144,6 +147,16 @@ class HttpPorts(HttpSiteTest):
             [(number, http_error(link, b"HTTP/1.1 404 Not Found", 404))
              for number, (link, _, _) in enumerate(cases, 1)]))
         self.assertEqual(server.requests, [request_bytes(path, host) for _, host, path in cases])
+        if not localhost:
+            self.skipTest("localhost does not resolve here (no /etc/hosts?); its row was left out")
+
+
+def localhost_resolves():
+    try:
+        socket.getaddrinfo("localhost", None, socket.AF_INET, socket.SOCK_STREAM)
+        return True
+    except OSError:
+        return False
 
 
 def private_network_prefix():

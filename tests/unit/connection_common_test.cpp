@@ -63,6 +63,10 @@ TEST_F(ConnectionLayer, ReceiveTakesAtMostCapacity) {
     // By address and by name (the name goes through the platform's lookup).
     for (const char* host : {"127.0.0.1", "localhost"}) {
         SCOPED_TRACE(host);
+        if (std::string(host) == "localhost" && !localhost_resolves()) {
+            close_socket(l.socket);
+            GTEST_SKIP() << "localhost does not resolve here (no /etc/hosts?)";
+        }
         ASSERT_TRUE(open_connection(host, l.port));
         socket_handle peer = accept_peer(l);
         ASSERT_NE(peer, invalid_socket);
@@ -94,7 +98,6 @@ TEST_F(ConnectionLayer, OnlyTheLowSixteenBitsOfThePortCount) {
 }
 
 TEST_F(ConnectionLayer, ResolvesLocalhostAndDottedText) {
-    EXPECT_EQ(resolve_host("localhost"), loopback);
     EXPECT_EQ(resolve_host("127.0.0.1"), loopback);
     // Network byte order: the first byte in memory is the first number.
     std::uint32_t address = resolve_host("10.1.2.3");
@@ -104,6 +107,9 @@ TEST_F(ConnectionLayer, ResolvesLocalhostAndDottedText) {
     EXPECT_EQ(bytes[1], 1);
     EXPECT_EQ(bytes[2], 2);
     EXPECT_EQ(bytes[3], 3);
+    if (!localhost_resolves())
+        GTEST_SKIP() << "localhost does not resolve here (no /etc/hosts?)";
+    EXPECT_EQ(resolve_host("localhost"), loopback);
 }
 
 TEST_F(ConnectionLayer, PeerClosingWithoutSendingGivesZeroAndLeavesBuffer) {

@@ -33,6 +33,11 @@ void close_socket(socket_handle socket);
 // A port on 127.0.0.1 where nothing listens: connections are refused.
 int closed_port();
 
+// True when the name "localhost" resolves here, by the platform's own lookup
+// (a fresh chroot may have no /etc/hosts); the tests that look it up are
+// skipped, with that reason, where it does not.
+bool localhost_resolves();
+
 // Checks that the time since start is the 15-second bound on a connection
 // attempt or a receive: not shorter, and less than a second longer.
 void expect_fifteen_seconds(std::chrono::steady_clock::time_point start);

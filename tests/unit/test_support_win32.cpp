@@ -184,6 +184,8 @@ long receive_bytes(socket_handle socket, char* buffer, std::size_t capacity) {
 
 void close_socket(socket_handle socket) { closesocket(as_socket(socket)); }
 
+bool localhost_resolves() { return gethostbyname("localhost") != nullptr; }
+
 void start_test_sockets() { socket_library_start(); }
 
 void stop_test_sockets() { socket_library_stop(); }
