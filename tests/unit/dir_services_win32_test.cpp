@@ -6,6 +6,7 @@
 #include "walk/dir_services.h"
 
 #include "test_support.h"
+#include "test_support_win32.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -69,24 +70,6 @@ names ansi_listing(const std::string& pattern) {
     } while (FindNextFileA(search, &data));
     FindClose(search);
     return found;
-}
-
-// Creates a file holding bytes by its wide name.
-bool make_wide_file(const std::wstring& name, const std::string& bytes) {
-    HANDLE file = CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
-        return false;
-    DWORD written = 0;
-    bool whole =
-        WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
-        written == bytes.size();
-    CloseHandle(file);
-    return whole;
-}
-
-bool make_wide_directory(const std::wstring& name) {
-    return CreateDirectoryW(name.c_str(), nullptr) != 0;
 }
 
 std::wstring ascii_wide(const std::string& text) { return std::wstring(text.begin(), text.end()); }

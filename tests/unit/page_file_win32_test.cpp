@@ -3,26 +3,13 @@
 #include "scan/page_file.h"
 
 #include "test_support.h"
+#include "test_support_win32.h"
 
 #include <gtest/gtest.h>
 #include <string>
 #include <windows.h>
 
 namespace {
-
-// Creates a file holding bytes by its wide name.
-bool make_wide_file(const std::wstring& name, const std::string& bytes) {
-    HANDLE file = CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
-        return false;
-    DWORD written = 0;
-    bool whole =
-        WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
-        written == bytes.size();
-    CloseHandle(file);
-    return whole;
-}
 
 // Everything the page named name on disk holds; "(not opened)" when it does
 // not open.

@@ -1,5 +1,6 @@
 // The Windows side of the test helpers. Paths are ANSI (code page 932
 // under the tests' settings), like the program's own.
+#include "test_support_win32.h"
 #include "test_sockets.h"
 #include "test_support.h"
 
@@ -189,3 +190,20 @@ bool localhost_resolves() { return gethostbyname("localhost") != nullptr; }
 void start_test_sockets() { socket_library_start(); }
 
 void stop_test_sockets() { socket_library_stop(); }
+
+bool make_wide_file(const std::wstring& name, const std::string& bytes) {
+    HANDLE file = CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return false;
+    DWORD written = 0;
+    bool whole =
+        WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
+        written == bytes.size();
+    CloseHandle(file);
+    return whole;
+}
+
+bool make_wide_directory(const std::wstring& name) {
+    return CreateDirectoryW(name.c_str(), nullptr) != 0;
+}
