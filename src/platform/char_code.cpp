@@ -55,6 +55,13 @@ bool is_ascii(const std::string& text) {
     return true;
 }
 
+bool is_ascii(const char* text) {
+    for (; *text; ++text)
+        if (static_cast<unsigned char>(*text) > 0x7F)
+            return false;
+    return true;
+}
+
 bool is_utf8_text(const std::string& text) {
     const unsigned char* p = reinterpret_cast<const unsigned char*>(text.data());
     const unsigned char* end = p + text.size();

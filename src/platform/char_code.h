@@ -13,6 +13,7 @@
 // True when no byte of text is above 0x7F. Plain ASCII takes none of the
 // steps below, and every result on it is byte for byte what it always was.
 bool is_ascii(const std::string& text);
+bool is_ascii(const char* text);
 
 // True when text is valid UTF-8 (no overlong forms, no surrogates, nothing
 // above U+10FFFF) and holds at least one multi-byte character. Any other

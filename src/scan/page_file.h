@@ -12,7 +12,8 @@
 struct page_file; // a page open for reading
 
 // Opens the page whose name on disk is name (find_data's disk_name) for
-// reading in binary when it is a regular file (after following links). Returns nullptr for anything else: a missing or unreadable file, a
+// reading in binary when it is a regular file (after following links).
+// Returns nullptr for anything else: a missing or unreadable file, a
 // directory, a FIFO, a socket or a device. Never blocks.
 page_file* open_page_file(const char* name);
 

@@ -197,13 +197,6 @@ bool exists_at(const char* path) {
     return fstatat(AT_FDCWD, path, &st, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
-bool is_ascii_text(const char* text) {
-    for (; *text; ++text)
-        if (static_cast<unsigned char>(*text) > 0x7F)
-            return false;
-    return true;
-}
-
 } // namespace
 
 find_search* find_first(const char* pattern, find_data& data) {
@@ -272,7 +265,7 @@ bool find_any(const char* pattern) {
         // Windows site copied the usual way), so its UTF-8 form is tried
         // first: the entry of that name matches when its presented name
         // does, and mostly that is the link's own bytes.
-        if (!is_ascii_text(parts.last)) {
+        if (!is_ascii(parts.last)) {
             std::string text(parts.last), utf8;
             if (!is_utf8_text(text) && utf8_form(text, utf8) &&
                 exists_at((dir_path + (dir_path == "." ? "/" : "") + utf8).c_str())) {
