@@ -3,9 +3,9 @@
 //
 //     cmake --build build --target micro_bench && build/micro_bench
 #include "check/check_link.h"
+#include "platform/dir_services.h"
+#include "platform/name_match.h"
 #include "scan/scan.h"
-#include "walk/dir_services.h"
-#include "walk/name_match.h"
 
 #include <benchmark/benchmark.h>
 

@@ -5,7 +5,7 @@
 // The input is the pattern, a zero byte, and the name. The search order is
 // checked to be a total order.
 #include "platform/char_code.h"
-#include "walk/name_match.h"
+#include "platform/name_match.h"
 
 #include <cstdint>
 #include <cstdlib>

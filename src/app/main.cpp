@@ -1,5 +1,5 @@
 // hrefcheck: checks every link of the site below the current directory.
-#include "http/socket_library.h"
+#include "platform/socket_library.h"
 #include "report/report.h"
 #include "walk/walk.h"
 

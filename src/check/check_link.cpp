@@ -2,8 +2,8 @@
 
 #include "http/probe.h"
 #include "platform/char_code.h"
+#include "platform/dir_services.h"
 #include "report/report.h"
-#include "walk/dir_services.h"
 
 #include <cstring>
 

@@ -15,7 +15,7 @@
 extern std::ofstream error_log; // "href-err.log": opened and closed by main, written by the checks
 extern std::ofstream page_list; // "file-list.txt": opened and closed by main, written by scan_page
 
-struct file_identity; // walk/dir_services.h
+struct file_identity; // platform/file_identity.h
 
 // Puts standard output in binary mode, then opens error_log on "href-err.log"
 // and page_list on "file-list.txt" in the current directory, each created or

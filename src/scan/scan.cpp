@@ -1,8 +1,8 @@
 #include "scan/scan.h"
 
 #include "check/check_link.h"
+#include "platform/page_file.h"
 #include "report/report.h"
-#include "scan/page_file.h"
 
 #include <cstring>
 

@@ -1,8 +1,8 @@
 #include "walk/walk.h"
 
+#include "platform/dir_services.h"
 #include "report/report.h"
 #include "scan/scan.h"
-#include "walk/dir_services.h"
 
 #include <vector>
 

@@ -2,7 +2,7 @@
 // below it, depth first, handing each page to scan_page.
 #pragma once
 
-#include "walk/dir_services.h"
+#include "platform/dir_services.h"
 
 #include <list>
 #include <string>

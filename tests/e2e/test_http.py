@@ -187,7 +187,7 @@ class HttpOffline(HttpSiteTest):
 
 
 class HostileServers(HttpSiteTest):
-    # The 15-second bounds on the connection and the receive are each waited
+    # The time limits on the connection and the receive are each waited
     # out once, by the connection layer's unit tests.
     def test_each_hostile_server_gets_its_entry(self):
         not_found = b"HTTP/1.1 404 Not Found\r\n\r\n"
@@ -236,6 +236,7 @@ class HostileServers(HttpSiteTest):
             while not pid and time.monotonic() < deadline:
                 time.sleep(0.01)
             path = request.split(b" ")[1].decode()
+            # Linux only: /proc lists the process's open descriptors.
             counts[path] = len(os.listdir("/proc/%d/fd" % pid[0]))
             return b"HTTP/1.1 404 Not Found\r\n\r\n"
 

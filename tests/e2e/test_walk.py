@@ -257,6 +257,7 @@ class WalkTest(SiteTest):
         if WINDOWS:
             return True
         try:
+            # Linux only: /proc tells where a process waits.
             with open("/proc/%d/wchan" % pid) as f:
                 waits_in = f.read().strip()
         except OSError:

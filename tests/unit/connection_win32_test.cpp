@@ -2,7 +2,7 @@
 // vanished peer, and the time-outs of a receive and of a connection attempt.
 // The tests that are the same on every platform are in
 // connection_common_test.cpp.
-#include "http/connection.h"
+#include "platform/connection.h"
 
 #include "test_sockets.h"
 
@@ -51,7 +51,7 @@ TEST_F(ConnectionLayer, SendToVanishedPeerGivesError) {
 
 // A listener whose accept queue is full drops further connection requests
 // without an answer, as a host behind a silent firewall does.
-TEST_F(ConnectionLayer, ConnectGivesUpAfterFifteenSeconds) {
+TEST_F(ConnectionLayer, ConnectGivesUpAtTheTimeLimit) {
     listener l = open_listener(0);
     std::vector<SOCKET> fillers;
     bool full = false;
@@ -84,7 +84,7 @@ TEST_F(ConnectionLayer, ConnectGivesUpAfterFifteenSeconds) {
 
     auto start = std::chrono::steady_clock::now();
     bool connected = tcp_connect(loopback, l.port);
-    expect_fifteen_seconds(start);
+    expect_time_limit(start);
     EXPECT_FALSE(connected);
     EXPECT_EQ(current_socket, invalid_socket);
     for (SOCKET s : fillers)

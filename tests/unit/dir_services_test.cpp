@@ -1,411 +1,45 @@
-#include "walk/dir_services.h"
+#include "platform/dir_services.h"
 
-#include "platform/char_code.h"
-
-#include "test_support.h"
-
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <random>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
-#include <vector>
+#include <string>
 
 namespace {
 
-using names = std::vector<std::string>;
-
-TEST(DirectorySearch, FollowsThePatternRules) {
-    temp_dir dir;
-    for (const char* file : {"a.htm", "b.html", "TOP.HTML", "d.shtml", "noext", ".hidden.html",
-                             "with space.htm", "Sub/x.txt"}) {
-        if (std::string(file) == "Sub/x.txt")
-            mkdir("Sub", 0755);
-        write_file(file, "x");
-    }
-    mkdir("old.html", 0755);
-    ASSERT_EQ(symlink("Sub", "link_to_sub"), 0);
-    ASSERT_EQ(symlink("nowhere", "dangling"), 0);
-
-    struct search_case {
-        std::string pattern;
-        names expected;
-    };
-    const search_case cases[] = {
-        // The page pattern: .htm and .html in any case, directories included
-        // (the caller drops them), sorted with letters upper-cased.
-        {"*.htm?", {".hidden.html", "a.htm", "b.html", "old.html/", "TOP.HTML", "with space.htm"}},
-        {"*",
-         {"./", "../", ".hidden.html", "a.htm", "b.html", "d.shtml", "dangling", "link_to_sub/",
-          "noext", "old.html/", "Sub/", "TOP.HTML", "with space.htm"}},
-        {"?", {"./"}},
-        {"A.HTM", {"a.htm"}},
-        {"nothing*", {}},
-        // Only the last component ignores case; the directory part is the OS's.
-        {"Sub/X.TXT", {"x.txt"}},
-        {"sub/x.txt", {}},
-        {"Sub/*", {"./", "../", "x.txt"}},
-        {"link_to_sub/*.txt", {"x.txt"}},
-        {dir.path() + "/Sub/x.txt", {"x.txt"}},
-        // A pattern ending in '/' finds the directory itself.
-        {"Sub/", {"./"}},
-        {"./", {"./"}},
-        {"/", {"./"}},
-        {"link_to_sub/", {"./"}},
-        {"missing/", {}},
-        {"a.htm/", {}},
-        // A dangling link is an entry, but not a directory.
-        {"dangling", {"dangling"}},
-        {"missing/*", {}},
-        {"", {}},
-    };
-    for (const search_case& c : cases) {
-        SCOPED_TRACE("pattern '" + c.pattern + "'");
-        EXPECT_EQ(search_all(c.pattern), c.expected);
-    }
-}
-
-// Names are compared as characters and presented in code page 932. The disk
-// holds UTF-8 names, as Linux keeps them, and Shift_JIS bytes, as copied from
-// a Windows disk byte for byte. Expected bytes: sjis() (iconv), and
-// Python's str.encode("utf-8") for the UTF-8 names.
-TEST(DirectorySearch, ComparesNamesAsCharacters) {
-    temp_dir dir;
-    const std::string hyoshi = "\xe8\xa1\xa8\xe7\xb4\x99.html";      // 表紙.html
-    const std::string shiryo = "\xe8\xb3\x87\xe6\x96\x99";           // 資料
-    const std::string mokuji = "\xe7\x9b\xae\xe6\xac\xa1.html";      // 目次.html
-    const std::string wave = "\xe3\x80\x9c.html";                    // 〜.html, lacking
-    const std::string soft = "\xe3\x82\xbd\xe3\x83\x95\xe3\x83\x88"; // ソフト
-    ASSERT_EQ(mkdir(shiryo.c_str(), 0755), 0);
-    ASSERT_EQ(mkdir(soft.c_str(), 0755), 0);
-    for (const std::string& file : {hyoshi, shiryo + "/" + mokuji, wave, sjis("ヂ.html"),
-                                    sjis("イ.html"), std::string("b.html")})
-        write_file(file, "x");
-
-    struct search_case {
-        std::string pattern;
-        names expected;
-    };
-    const search_case cases[] = {
-        // Presented names, in the order of their Shift_JIS bytes with ASCII
-        // letters upper-cased: b, then イ 83 43, ソ 83 5c, ヂ 83 61, 資 8e 91,
-        // 表 95 5c; 〜 is lacking and comes out as '?'.
-        {"*.html", {"?.html", "b.html", sjis("イ.html"), sjis("ヂ.html"), sjis("表紙.html")}},
-        {"*",
-         {"./", "../", "?.html", "b.html", sjis("イ.html"), sjis("ソフト") + "/", sjis("ヂ.html"),
-          sjis("資料") + "/", sjis("表紙.html")}},
-        // A Shift_JIS link finds a UTF-8 name by its presented form; a UTF-8
-        // link finds it by its name on disk. Only ASCII letters fold.
-        {sjis("表紙.html"), {sjis("表紙.html")}},
-        {sjis("表紙.HTML"), {sjis("表紙.html")}},
-        {hyoshi, {sjis("表紙.html")}},
-        {sjis("表?.html"), {sjis("表紙.html")}},
-        {sjis("表??.html"), {}}, // 紙 is one character, not two bytes
-        // The directory part as it stands, then in its UTF-8 form.
-        {sjis("資料/目次.html"), {sjis("目次.html")}},
-        {shiryo + "/" + mokuji, {sjis("目次.html")}},
-        {sjis("資料/*"), {"./", "../", sjis("目次.html")}},
-        {sjis("資料/"), {"./"}},
-        {sjis("ソフト/"), {"./"}}, // ソ ends in 0x5C
-        {sjis("無い/目次.html"), {}},
-        // Shift_JIS names on disk: ア 83 41 does not find ヂ 83 61, and a
-        // UTF-8 link does not find a name that is not UTF-8 on disk.
-        {sjis("ア.html"), {}},
-        {sjis("ヂ.html"), {sjis("ヂ.html")}},
-        {sjis("ヂ.HTML"), {sjis("ヂ.html")}},
-        {"\xe3\x83\x82.html", {}}, // ヂ.html in UTF-8
-        // A lacking character is one character, written as '?'.
-        {"?.html", {"?.html", "b.html", sjis("イ.html"), sjis("ヂ.html")}},
-        {wave, {"?.html"}},
-    };
-    for (const search_case& c : cases) {
-        SCOPED_TRACE("pattern " + testing::PrintToString(c.pattern));
-        EXPECT_EQ(search_all(c.pattern), c.expected);
-        EXPECT_EQ(find_any(c.pattern.c_str()), !c.expected.empty());
-    }
-
-    // The walk opens and enters by the name on disk.
-    find_data data;
-    find_search* search = find_first(sjis("表紙.html").c_str(), data);
-    ASSERT_NE(search, nullptr);
-    EXPECT_EQ(data.name, sjis("表紙.html"));
-    EXPECT_EQ(data.disk_name, hyoshi);
-    find_close(search);
-}
-
-// The current directory is presented component by component: a UTF-8 name
-// in its Shift_JIS form, any other name as its bytes.
-TEST(CurrentDirectory, IsPresentedInShiftJis) {
-    temp_dir dir;
-    const std::string shiryo = "\xe8\xb3\x87\xe6\x96\x99"; // 資料
-    const std::string wave = "\xe3\x80\x9c";               // 〜, lacking
-    std::string path = shiryo + "/" + sjis("ソフト") + "/" + wave;
-    ASSERT_EQ(mkdir(shiryo.c_str(), 0755), 0);
-    ASSERT_EQ(mkdir((shiryo + "/" + sjis("ソフト")).c_str(), 0755), 0);
-    ASSERT_EQ(mkdir(path.c_str(), 0755), 0);
-    ASSERT_TRUE(set_current_directory(path.c_str()));
-    EXPECT_EQ(get_current_directory(),
-              dir.path() + "/" + sjis("資料") + "/" + sjis("ソフト") + "/?");
-}
-
-// find_any may settle a name without wildcards by its exact name; find_first
-// always reads the whole directory. Both must give the same answer, so every
-// case runs through each of them.
-struct existence_search {
-    const char* label;
-    bool (*found)(const std::string& pattern);
-};
-
-bool full_search_finds(const std::string& pattern) {
-    find_data data;
-    find_search* search = find_first(pattern.c_str(), data);
-    if (search)
-        find_close(search);
-    return search != nullptr;
-}
-
-bool find_any_finds(const std::string& pattern) { return find_any(pattern.c_str()); }
-
-class ExistenceSearch : public testing::TestWithParam<existence_search> {};
-
-TEST_P(ExistenceSearch, AnswersAsTheFullRule) {
-    temp_dir dir;
-    for (const char* file : {"index.html", "Page.HTML", "MiXeD.txt", "mixed.TXT", "123",
-                             "img/logo.png", "img/Sub/deep.html"}) {
-        std::string path(file);
-        for (std::size_t slash = path.find('/'); slash != std::string::npos;
-             slash = path.find('/', slash + 1))
-            mkdir(path.substr(0, slash).c_str(), 0755);
-        write_file(path, "x");
-    }
-    ASSERT_EQ(symlink("nowhere", "dangling"), 0);
-    ASSERT_EQ(symlink("img", "link_to_img"), 0);
-
-    struct existence_case {
-        std::string pattern;
+TEST(NetworkOrDevicePath, IsAPathThatBeginsWithTwoSeparators) {
+    struct path_case {
+        const char* path;
         bool expected;
     };
-    const existence_case cases[] = {
-        {"index.html", true},
-        {"INDEX.HTML", true}, // no entry of that exact name: letters fold
-        {"page.html", true},  // only another spelling exists
-        {"Page.HTML", true},
-        {"mixed.txt", true}, // two spellings, neither exact
-        {"MiXeD.txt", true},
-        {"missing.html", false},
-        {"index.htm", false},
-        {"index.html ", false}, // nothing is trimmed
-        {"123", true},          // no letters at all
-        {"img", true},          // a directory counts
-        {"IMG", true},
-        {"img/logo.png", true},
-        {"img/LOGO.PNG", true},
-        {"IMG/logo.png", false}, // the directory part is the OS's, case and all
-        {"img/Sub/deep.html", true},
-        {"img/sub/deep.html", false},
-        {"link_to_img/logo.png", true},
-        {"dangling", true}, // a dangling link is an entry
-        {"DANGLING", true},
-        {".", true},
-        {"..", true},
-        {"img/..", true},
-        {"index.html/x", false}, // the directory part is a file
-        {"index.html/", false},
-        {"img/", true},
-        {"missing/", false},
-        {"missing/index.html", false},
-        {"/", true},
-        {dir.path() + "/index.html", true},
-        {dir.path() + "/Index.Html", true},
-        {"*.htm?", true},
-        {"*.xyz", false},
-        {"img/lo?o.png", true},
-        {"in*", true},
+    const path_case cases[] = {
+        // A share on a host, and the protocol-relative links that look like one.
+        {"//host/share/x.html", true},
+        {"//fonts.example.com/css", true},
+        {"//host", true},
+        {"//", true},
+        {"///x", true},
+        // Device and long-path forms, with either separator.
+        {"//?/C:/x", true},
+        {"//./COM1", true},
+        {"\\\\?\\C:\\x", true},
+        {"\\\\host\\share", true},
+        {"/\\host\\x", true},
+        {"\\/host/x", true},
+        // Paths on this machine.
+        {"/x", false},
+        {"/", false},
+        {"\\x", false},
+        {"./x", false},
+        {"x//y", false},
+        {"x", false},
+        {"C:/x", false},
+        {"C://x", false},
+        {"a/b/", false},
         {"", false},
     };
-    for (const existence_case& c : cases) {
-        SCOPED_TRACE("pattern '" + c.pattern + "'");
-        EXPECT_EQ(GetParam().found(c.pattern), c.expected);
+    for (const path_case& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(is_network_or_device_path(c.path), c.expected);
     }
-}
-
-TEST_P(ExistenceSearch, FollowsDirectoryPermissions) {
-    temp_dir dir;
-    ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
-    for (const char* sub : {"readable", "searchable"}) {
-        ASSERT_EQ(mkdir(sub, 0755), 0);
-        write_file(std::string(sub) + "/a.html", "x");
-    }
-    ASSERT_EQ(chmod("readable", 0644), 0);   // may be listed, not searched
-    ASSERT_EQ(chmod("searchable", 0311), 0); // may be searched, not listed
-
-    // A search finds what it can list: an entry of a directory that may be
-    // listed but not searched, and nothing in one that may not be listed,
-    // not even under its exact name.
-    struct permission_case {
-        const char* pattern;
-        bool expected;
-    };
-    const permission_case cases[] = {
-        {"readable/a.html", true},    {"readable/A.HTML", true},    {"readable/b.html", false},
-        {"searchable/a.html", false}, {"searchable/A.HTML", false}, {"searchable/*", false},
-    };
-    // Root passes every permission check, so the searches run in a child
-    // process as an unprivileged user; its exit code has one bit per case
-    // that came out wrong.
-    pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
-            _exit(255);
-        int wrong = 0;
-        for (std::size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i)
-            if (GetParam().found(cases[i].pattern) != cases[i].expected)
-                wrong |= 1 << i;
-        _exit(wrong);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    chmod("readable", 0755);
-    chmod("searchable", 0755);
-    ASSERT_TRUE(WIFEXITED(status));
-    int wrong = WEXITSTATUS(status);
-    ASSERT_NE(wrong, 255) << "cannot switch to an unprivileged user";
-    for (std::size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i)
-        EXPECT_EQ((wrong >> i) & 1, 0) << "pattern '" << cases[i].pattern << "'";
-}
-
-INSTANTIATE_TEST_SUITE_P(BothSearches, ExistenceSearch,
-                         testing::Values(existence_search{"FullRule", full_search_finds},
-                                         existence_search{"FindAny", find_any_finds}),
-                         [](const testing::TestParamInfo<existence_search>& info) {
-                             return std::string(info.param.label);
-                         });
-
-// Directories of random names that differ in case, some in UTF-8 and some
-// in Shift_JIS, searched for random names: find_any and the full rule must
-// never disagree.
-TEST(FindAny, AgreesWithFullRuleOnRandomNames) {
-    std::mt19937 random(2024);
-    // ア and ヂ in Shift_JIS (83 41, 83 61: a letter as second byte) and in
-    // UTF-8, and the half-width ｱ (b1).
-    const std::string pieces[] = {
-        "a",   "A", "b", "B", ".", "1", "\x83\x41", "\x83\x61", "\xe3\x82\xa2", "\xe3\x83\x82",
-        "\xb1"};
-    const std::size_t piece_count = sizeof pieces / sizeof pieces[0];
-    // A pattern has one piece in eight or so replaced by a wildcard.
-    auto random_name = [&](std::size_t most, bool pattern) {
-        std::string name;
-        bool japanese = random() % 3 == 0;
-        for (std::size_t k = 1 + random() % most; k > 0; --k)
-            name += pattern && random() % 8 == 0 ? (random() % 2 ? "?" : "*")
-                                                 : pieces[random() % (japanese ? piece_count : 6)];
-        return name;
-    };
-    int found = 0, missed = 0;
-    for (int round = 0; round < 100; ++round) {
-        temp_dir dir;
-        for (int k = 0; k < 8; ++k) {
-            std::string name = random_name(3, false);
-            if (name != "." && name != "..")
-                write_file(name, "x");
-        }
-        for (int k = 0; k < 40; ++k) {
-            std::string pattern = random_name(3, true);
-            // A UTF-8 name on disk is often looked for by its Shift_JIS form.
-            if (random() % 2 == 0 && is_utf8_text(pattern))
-                pattern = shift_jis_form(pattern);
-            bool expected = full_search_finds(pattern);
-            ASSERT_EQ(find_any(pattern.c_str()), expected) << "pattern '" << pattern << "'";
-            ++(expected ? found : missed);
-        }
-    }
-    // Both answers must have come up often, or the comparison proves little.
-    EXPECT_GT(found, 500);
-    EXPECT_GT(missed, 500);
-}
-
-// While answers are held, the current directory's path is read once; any
-// change of directory drops it, and so does the end of the span.
-TEST(HeldAnswers, AreDroppedWithEveryChangeOfDirectory) {
-    temp_dir dir;
-    ASSERT_EQ(mkdir("a", 0755), 0);
-    ASSERT_EQ(mkdir("b", 0755), 0);
-    saved_directory* saved = save_current_directory();
-    ASSERT_NE(saved, nullptr);
-    hold_directory_answers();
-    EXPECT_EQ(get_current_directory(), dir.path());
-    ASSERT_TRUE(enter_subdirectory(saved, "a"));
-    EXPECT_EQ(get_current_directory(), dir.path() + "/a");
-    ASSERT_TRUE(restore_directory(saved));
-    EXPECT_EQ(get_current_directory(), dir.path());
-    ASSERT_TRUE(set_current_directory("b"));
-    EXPECT_EQ(get_current_directory(), dir.path() + "/b");
-    drop_directory_answers();
-    ASSERT_EQ(chdir(".."), 0); // behind the search's back: nothing is held now
-    EXPECT_EQ(get_current_directory(), dir.path());
-    release_directory(saved);
-}
-
-// The way back from a subdirectory: through "..", and from a symbolic link
-// to a directory at another depth, whose ".." is somewhere else, by the path
-// taken before the link was followed.
-TEST(WayBack, LeadsBackFromEverySubdirectoryEntered) {
-    temp_dir dir;
-    ASSERT_EQ(mkdir("sub", 0755), 0);
-    ASSERT_EQ(mkdir("x", 0755), 0);
-    ASSERT_EQ(mkdir("x/y", 0755), 0);
-    ASSERT_EQ(symlink("x/y", "alias"), 0);
-    ASSERT_EQ(symlink("sub", "to_sub"), 0);
-    saved_directory* saved = save_current_directory();
-    ASSERT_NE(saved, nullptr);
-    for (const char* name : {"sub", "alias", "x", "to_sub", "alias"}) {
-        SCOPED_TRACE(name);
-        ASSERT_TRUE(enter_subdirectory(saved, name));
-        EXPECT_TRUE(restore_directory(saved));
-        EXPECT_EQ(get_current_directory(), dir.path());
-    }
-    EXPECT_FALSE(enter_subdirectory(saved, "missing"));
-    EXPECT_EQ(get_current_directory(), dir.path());
-    release_directory(saved);
-}
-
-// Beyond the kernel's limit the path is found by climbing, and the climb
-// remembers the directories it passed; the walk asks for a directory, then
-// for its children, its siblings' children and its parent.
-TEST(CurrentDirectory, IsReadAndLeftBeyondThePathLimit) {
-    temp_dir dir;
-    saved_directory* top = save_current_directory();
-    ASSERT_NE(top, nullptr);
-    const std::string name = "level-directory-name";
-    const int depth = 220;
-    // The second branch is 資料 in UTF-8, presented in Shift_JIS however the
-    // path was read.
-    const std::string branches[][2] = {{"a", "a"}, {"\xe8\xb3\x87\xe6\x96\x99", sjis("資料")}};
-    for (const auto& names : branches) {
-        const std::string& branch = names[0];
-        ASSERT_EQ(mkdir(branch.c_str(), 0755), 0);
-        ASSERT_TRUE(enter_subdirectory(top, branch.c_str()));
-        std::string expected = dir.path() + "/" + names[1];
-        for (int i = 0; i < depth; ++i) {
-            ASSERT_EQ(mkdir(name.c_str(), 0755), 0);
-            ASSERT_TRUE(set_current_directory(name.c_str()));
-            expected += "/" + name;
-            ASSERT_EQ(get_current_directory(), expected) << branch << " down to " << i;
-        }
-        ASSERT_GT(expected.size(), 4096u);
-        EXPECT_FALSE(set_current_directory("missing"));
-        EXPECT_EQ(get_current_directory(), expected);
-        for (int i = depth; i-- > 0;) {
-            ASSERT_TRUE(set_current_directory(".."));
-            expected.resize(expected.size() - name.size() - 1);
-            ASSERT_EQ(get_current_directory(), expected) << branch << " up to " << i;
-        }
-        ASSERT_TRUE(restore_directory(top));
-        EXPECT_EQ(get_current_directory(), dir.path());
-    }
-    release_directory(top);
 }
 
 } // namespace

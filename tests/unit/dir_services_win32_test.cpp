@@ -3,7 +3,7 @@
 // that code page 932 lacks are made with the wide calls, as a program that
 // names files by their characters makes them; UTF-8 bytes below are
 // Python's str.encode("utf-8") of the names in the comments.
-#include "walk/dir_services.h"
+#include "platform/dir_services.h"
 
 #include "test_support.h"
 #include "test_support_win32.h"

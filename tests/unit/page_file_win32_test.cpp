@@ -1,6 +1,6 @@
 // The Windows page files against the real Win32 calls: what opens as a page,
 // by which name, sharing, and that nothing blocks.
-#include "scan/page_file.h"
+#include "platform/page_file.h"
 
 #include "test_support.h"
 #include "test_support_win32.h"

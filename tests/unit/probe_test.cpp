@@ -202,7 +202,7 @@ TEST(ProbeHttpLink, OnlyAPortThatReadsAsZeroIsBad) {
     stop_test_sockets();
 }
 
-TEST(StatusExplanation, EighteenCodesInShiftJis) {
+TEST(StatusExplanation, IsShiftJisForTheExplainedCodesAndEmptyForAnyOther) {
     // clang-format off
     const struct {
         std::int32_t code;

@@ -5,7 +5,7 @@
 // test_support_win32.cpp, so that the tests themselves need no platform call.
 #pragma once
 
-#include "http/connection.h"
+#include "platform/connection.h"
 
 #include <chrono>
 #include <cstddef>
@@ -38,9 +38,11 @@ int closed_port();
 // skipped, with that reason, where it does not.
 bool localhost_resolves();
 
-// Checks that the time since start is the 15-second bound on a connection
-// attempt or a receive: not shorter, and less than a second longer.
-void expect_fifteen_seconds(std::chrono::steady_clock::time_point start);
+// Checks that the time since start is the time limit on a connection
+// attempt, a send or a receive: not shorter, and less than a second longer.
+// The limit's figure is written here once, apart from the program's own
+// constant, so that a change to either is seen.
+void expect_time_limit(std::chrono::steady_clock::time_point start);
 
 // Makes the test sockets usable (Winsock needs starting; POSIX sockets do
 // not, and the process's signal handling is left as it is).

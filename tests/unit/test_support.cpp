@@ -1,8 +1,8 @@
 #include "test_support.h"
 #include "test_sockets.h"
 
+#include "platform/dir_services.h"
 #include "report/report.h"
-#include "walk/dir_services.h"
 
 #include <cstdio>
 #include <fstream>
@@ -40,12 +40,13 @@ int closed_port() {
     return l.port;
 }
 
-void expect_fifteen_seconds(std::chrono::steady_clock::time_point start) {
+void expect_time_limit(std::chrono::steady_clock::time_point start) {
     auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(
                        std::chrono::steady_clock::now() - start)
                        .count();
-    EXPECT_GE(elapsed, 14500);
-    EXPECT_LT(elapsed, 16000);
+    const long long limit_ms = 15000;
+    EXPECT_GE(elapsed, limit_ms - 500);
+    EXPECT_LT(elapsed, limit_ms + 1000);
 }
 
 captured_error_log::captured_error_log() {

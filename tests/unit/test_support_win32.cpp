@@ -4,7 +4,7 @@
 #include "test_sockets.h"
 #include "test_support.h"
 
-#include "http/socket_library.h"
+#include "platform/socket_library.h"
 
 #include <cstring>
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 // page_file.
 #pragma once
 
-#include "walk/dir_services.h"
+#include "platform/file_identity.h"
 
 #include <cstddef>
 #include <string>

@@ -4,7 +4,7 @@
 // below.
 #pragma once
 
-#include "walk/dir_services.h"
+#include "platform/file_identity.h"
 
 // Makes standard output pass bytes unchanged, so that the CR LF the report
 // channels write is not doubled; nothing to do where it has no text mode.

@@ -2,7 +2,7 @@
 // Winsock 1.1 one, except that the connection attempt, the send and the
 // receive each give up after connection_timeout_seconds, so that no server
 // can hold the run.
-#include "http/connection.h"
+#include "platform/connection.h"
 
 #include <cerrno>
 #include <cstring>
@@ -96,6 +96,8 @@ bool tcp_connect(std::uint32_t address, std::int32_t port) {
 
 long tcp_send(const std::string& text, int flags) {
     // MSG_NOSIGNAL: a peer that has gone away gives an error, not SIGPIPE.
+    // Linux and most BSDs have it; macOS has SO_NOSIGPIPE on the socket
+    // instead.
     return send(current_socket, text.data(), text.size(), flags | MSG_NOSIGNAL);
 }
 

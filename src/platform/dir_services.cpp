@@ -1,5 +1,5 @@
 // The part of the directory services that is the same on every platform.
-#include "walk/dir_services.h"
+#include "platform/dir_services.h"
 
 namespace {
 

@@ -6,6 +6,8 @@
 // saved_directory.
 #pragma once
 
+#include "platform/file_identity.h"
+
 #include <cstddef>
 #include <string>
 
@@ -71,16 +73,6 @@ void drop_directory_answers();
 // disk_name, or a plain relative path such as ".."). False, with the current
 // directory unchanged, when it cannot be entered.
 bool set_current_directory(const char* name);
-
-// Which file or directory a path names, whatever name or link it was reached
-// by: device and inode, or volume serial number and file index. It lets the
-// walker tell a directory it is already inside, and the scanner a page that
-// is one of the run's own outputs.
-struct file_identity {
-    unsigned long long device = 0;
-    unsigned long long index = 0;
-};
-bool operator==(const file_identity& a, const file_identity& b);
 
 // Puts the identity of what path names (relative to the current directory,
 // or absolute; "." is the current directory) in id; false when nothing is

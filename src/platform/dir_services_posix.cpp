@@ -1,8 +1,8 @@
 // POSIX directory services: a directory search that behaves like the Windows
 // one hrefcheck was written for (wildcards, ASCII case-insensitivity, a fixed
 // order), and the current directory without a length limit.
-#include "walk/dir_services.h"
-#include "walk/name_match.h"
+#include "platform/dir_services.h"
+#include "platform/name_match.h"
 
 #include "platform/char_code.h"
 
@@ -47,7 +47,8 @@ bool deliver(find_search* search, find_data& data) {
     data.disk_name = entry.disk_name;
     // The listing tells most entries' type at no cost; a symbolic link
     // (which counts as what it leads to) and an entry of unknown type are
-    // asked about.
+    // asked about. d_type is not POSIX: Linux and the BSDs fill it in, and
+    // a system or file system that does not gives DT_UNKNOWN.
     if (search->dir_fd < 0 || entry.type == DT_DIR)
         data.is_directory = true;
     else if (entry.type == DT_LNK || entry.type == DT_UNKNOWN)
@@ -393,7 +394,9 @@ namespace {
 std::string current_directory_bytes() {
     // The kernel tells paths of up to a page. For a longer one glibc's getcwd
     // climbs the whole tree on every call, so that climb is done here
-    // instead, where it remembers the directories it passed.
+    // instead, where it remembers the directories it passed. Linux only: the
+    // raw system call, which fails rather than climbs; elsewhere getcwd with
+    // this buffer gives the same answer for a short path.
     char buffer[PATH_MAX + 1];
     if (syscall(SYS_getcwd, buffer, sizeof buffer) > 0 && buffer[0] == '/')
         return std::string(buffer);
@@ -444,10 +447,6 @@ void drop_directory_answers() {
 bool set_current_directory(const char* name) {
     forget_held_answers();
     return chdir(name) == 0;
-}
-
-bool operator==(const file_identity& a, const file_identity& b) {
-    return a.device == b.device && a.index == b.index;
 }
 
 bool path_identity(const char* path, file_identity& id) {

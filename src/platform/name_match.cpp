@@ -1,4 +1,4 @@
-#include "walk/name_match.h"
+#include "platform/name_match.h"
 
 #include "platform/char_code.h"
 

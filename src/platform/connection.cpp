@@ -1,4 +1,4 @@
-#include "http/connection.h"
+#include "platform/connection.h"
 
 socket_handle current_socket = invalid_socket;
 

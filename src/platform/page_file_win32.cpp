@@ -1,6 +1,6 @@
 // Windows page files: opened by their wide names, with full sharing and only
 // when they are disk files, read with ReadFile.
-#include "scan/page_file.h"
+#include "platform/page_file.h"
 
 #include "platform/char_code_win32.h"
 

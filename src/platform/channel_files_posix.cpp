@@ -1,5 +1,5 @@
 // The report channels' platform seam on POSIX.
-#include "report/channel_files.h"
+#include "platform/channel_files.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

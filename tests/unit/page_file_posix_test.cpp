@@ -1,5 +1,5 @@
 // The POSIX page files: what opens as a page, and that nothing blocks.
-#include "scan/page_file.h"
+#include "platform/page_file.h"
 
 #include "test_support.h"
 

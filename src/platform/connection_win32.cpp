@@ -1,7 +1,7 @@
 // Winsock 1.1 behind the connection layer. The socket blocks, except that
 // the connection attempt, the send and the receive each give up after
 // connection_timeout_seconds, so that no server can hold the run.
-#include "http/connection.h"
+#include "platform/connection.h"
 
 #include <cstring>
 

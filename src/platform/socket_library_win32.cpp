@@ -1,4 +1,4 @@
-#include "http/socket_library.h"
+#include "platform/socket_library.h"
 
 #include <winsock.h>
 

@@ -1,5 +1,5 @@
 // The report channels' platform seam on Windows.
-#include "report/channel_files.h"
+#include "platform/channel_files.h"
 
 #include <cstdio>
 #include <fcntl.h>

@@ -1,6 +1,6 @@
 // POSIX page files: opened without blocking and only when they are regular
 // files, read with plain read calls.
-#include "scan/page_file.h"
+#include "platform/page_file.h"
 
 #include <cerrno>
 #include <cstdint>

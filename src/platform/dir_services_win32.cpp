@@ -4,7 +4,7 @@
 // ANSI code page lacks is still reached; the reports get each name as the
 // ANSI functions present it, and the walk gets its UTF-8 form to enter or
 // open it by.
-#include "walk/dir_services.h"
+#include "platform/dir_services.h"
 
 #include "platform/char_code.h"
 #include "platform/char_code_win32.h"
@@ -163,10 +163,6 @@ std::string get_current_directory() { return wide_to_ansi(current_directory_wide
 bool set_current_directory(const char* name) {
     std::wstring wide;
     return utf8_to_wide(name, wide) && enter_directory(wide);
-}
-
-bool operator==(const file_identity& a, const file_identity& b) {
-    return a.device == b.device && a.index == b.index;
 }
 
 bool path_identity(const char* path, file_identity& id) {
