@@ -224,7 +224,7 @@ class HostileServers(HttpSiteTest):
             request_bytes("/ten-megabytes"), b"GET /hang-up-mid-request HTTP/1.1\r\n",
             request_bytes("/binary"), request_bytes("/after")])
 
-    def test_ten_thousand_failing_links_leave_no_descriptor_open(self):
+    def test_many_failing_links_leave_no_descriptor_open(self):
         # The server counts hrefcheck's open descriptors while it waits for
         # the reply to the first link, and again for the last one: the same
         # things are open then (the report files, the page, the socket).

@@ -297,7 +297,7 @@ TEST(CurrentDirectory, IsEnteredLeftAndTold) {
     EXPECT_EQ(get_current_directory(), dir.path());
 }
 
-TEST(CurrentDirectory, IsToldWholeBeyond260BytesAndEnteredNoDeeperThanWindowsTakes) {
+TEST(CurrentDirectory, IsToldWholeBeyondThePathLimitAndEnteredNoDeeperThanWindowsTakes) {
     temp_dir dir;
     ASSERT_TRUE(is_ascii_text(dir.path())) << "character counts below take one byte each";
     // 日本語のディレクトリ: ten characters, twenty bytes in code page 932.
