@@ -25,10 +25,9 @@ include(GNUInstallDirs)
 set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
   OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 
-# Dates in the man pages and the changelog: the commit's when SOURCE_DATE_EPOCH
-# holds it (string(TIMESTAMP) reads it), so that they too are the same bytes.
+# The date in the man pages: the commit's when SOURCE_DATE_EPOCH holds it
+# (string(TIMESTAMP) reads it), so that they too are the same bytes.
 string(TIMESTAMP hrefcheck_date "%Y-%m-%d" UTC)
-string(TIMESTAMP hrefcheck_changelog_date "%a, %d %b %Y %H:%M:%S +0000" UTC)
 set(hrefcheck_maintainer "hrefcheck developers <hrefcheck@example.org>")
 
 # The copyright file in Debian's machine-readable form, made from LICENSE so
@@ -44,7 +43,12 @@ string(REPLACE "\n" "\n " hrefcheck_license_terms " ${hrefcheck_license_terms}")
 
 set(documents ${CMAKE_BINARY_DIR}/documents)
 configure_file(packaging/copyright.in ${documents}/copyright @ONLY)
-configure_file(packaging/changelog.in ${documents}/changelog @ONLY)
+# The Debian changelog, the package's one changelog, made from CHANGELOG.md.
+add_custom_command(OUTPUT ${documents}/changelog
+  COMMAND ${PROJECT_SOURCE_DIR}/packaging/debian-changelog ${PROJECT_SOURCE_DIR}/CHANGELOG.md
+          ${hrefcheck_maintainer} ${documents}/changelog
+  DEPENDS ${PROJECT_SOURCE_DIR}/CHANGELOG.md ${PROJECT_SOURCE_DIR}/packaging/debian-changelog
+  VERBATIM)
 configure_file(man/hrefcheck.1.in ${documents}/man/hrefcheck.1 @ONLY)
 configure_file(man/ja/hrefcheck.1.in ${documents}/man/ja/hrefcheck.1 @ONLY)
 
