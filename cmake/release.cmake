@@ -15,6 +15,23 @@ if(HREFCHECK_RELEASE)
   endif()
 endif()
 
+# The copyright holder line and the terms of LICENSE, read once for the
+# Debian copyright file and the Windows version resource: the licence is
+# written in one place.
+file(READ ${PROJECT_SOURCE_DIR}/LICENSE license_text)
+if(NOT license_text MATCHES "Copyright \\(c\\) ([^\n]+)\n\n(.+[^\n])\n*$")
+  message(FATAL_ERROR "LICENSE: no \"Copyright (c) ...\" line followed by the terms")
+endif()
+set(hrefcheck_copyright "${CMAKE_MATCH_1}")
+set(hrefcheck_license_terms "${CMAKE_MATCH_2}")
+
+# The Windows program's version resource (product name, version, copyright
+# in the file's Properties); CMakeLists.txt adds it to the program.
+if(WIN32)
+  set(hrefcheck_version_resource ${CMAKE_BINARY_DIR}/hrefcheck.rc)
+  configure_file(packaging/hrefcheck.rc.in ${hrefcheck_version_resource} @ONLY)
+endif()
+
 # The Windows zips are put together by scripts/release; everything below is
 # the Linux installation and its Debian package.
 if(WIN32)
@@ -30,15 +47,9 @@ set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
 string(TIMESTAMP hrefcheck_date "%Y-%m-%d" UTC)
 set(hrefcheck_maintainer "hrefcheck developers <hrefcheck@example.org>")
 
-# The copyright file in Debian's machine-readable form, made from LICENSE so
-# that the licence is written once: its holder line, and its terms with each
-# line indented and each empty line as " .".
-file(READ ${PROJECT_SOURCE_DIR}/LICENSE license_text)
-if(NOT license_text MATCHES "Copyright \\(c\\) ([^\n]+)\n\n(.+[^\n])\n*$")
-  message(FATAL_ERROR "LICENSE: no \"Copyright (c) ...\" line followed by the terms")
-endif()
-set(hrefcheck_copyright "${CMAKE_MATCH_1}")
-string(REPLACE "\n\n" "\n.\n" hrefcheck_license_terms "${CMAKE_MATCH_2}")
+# The copyright file in Debian's machine-readable form: LICENSE's terms with
+# each line indented and each empty line as " .".
+string(REPLACE "\n\n" "\n.\n" hrefcheck_license_terms "${hrefcheck_license_terms}")
 string(REPLACE "\n" "\n " hrefcheck_license_terms " ${hrefcheck_license_terms}")
 
 set(documents ${CMAKE_BINARY_DIR}/documents)
