@@ -15,6 +15,23 @@ if(HREFCHECK_RELEASE)
   endif()
 endif()
 
+# The copyright holder line and the terms of LICENSE, read once for the
+# Debian copyright file and the Windows version resource: the licence is
+# written in one place.
+file(READ ${PROJECT_SOURCE_DIR}/LICENSE license_text)
+if(NOT license_text MATCHES "Copyright \\(c\\) ([^\n]+)\n\n(.+[^\n])\n*$")
+  message(FATAL_ERROR "LICENSE: no \"Copyright (c) ...\" line followed by the terms")
+endif()
+set(hrefcheck_copyright "${CMAKE_MATCH_1}")
+set(hrefcheck_license_terms "${CMAKE_MATCH_2}")
+
+# The Windows program's version resource (product name, version, copyright
+# in the file's Properties); CMakeLists.txt adds it to the program.
+if(WIN32)
+  set(hrefcheck_version_resource ${CMAKE_BINARY_DIR}/hrefcheck.rc)
+  configure_file(packaging/hrefcheck.rc.in ${hrefcheck_version_resource} @ONLY)
+endif()
+
 # The Windows zips are put together by scripts/release; everything below is
 # the Linux installation and its Debian package.
 if(WIN32)
@@ -25,26 +42,24 @@ include(GNUInstallDirs)
 set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
   OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 
-# Dates in the man pages and the changelog: the commit's when SOURCE_DATE_EPOCH
-# holds it (string(TIMESTAMP) reads it), so that they too are the same bytes.
+# The date in the man pages: the commit's when SOURCE_DATE_EPOCH holds it
+# (string(TIMESTAMP) reads it), so that they too are the same bytes.
 string(TIMESTAMP hrefcheck_date "%Y-%m-%d" UTC)
-string(TIMESTAMP hrefcheck_changelog_date "%a, %d %b %Y %H:%M:%S +0000" UTC)
 set(hrefcheck_maintainer "hrefcheck developers <hrefcheck@example.org>")
 
-# The copyright file in Debian's machine-readable form, made from LICENSE so
-# that the licence is written once: its holder line, and its terms with each
-# line indented and each empty line as " .".
-file(READ ${PROJECT_SOURCE_DIR}/LICENSE license_text)
-if(NOT license_text MATCHES "Copyright \\(c\\) ([^\n]+)\n\n(.+[^\n])\n*$")
-  message(FATAL_ERROR "LICENSE: no \"Copyright (c) ...\" line followed by the terms")
-endif()
-set(hrefcheck_copyright "${CMAKE_MATCH_1}")
-string(REPLACE "\n\n" "\n.\n" hrefcheck_license_terms "${CMAKE_MATCH_2}")
+# The copyright file in Debian's machine-readable form: LICENSE's terms with
+# each line indented and each empty line as " .".
+string(REPLACE "\n\n" "\n.\n" hrefcheck_license_terms "${hrefcheck_license_terms}")
 string(REPLACE "\n" "\n " hrefcheck_license_terms " ${hrefcheck_license_terms}")
 
 set(documents ${CMAKE_BINARY_DIR}/documents)
 configure_file(packaging/copyright.in ${documents}/copyright @ONLY)
-configure_file(packaging/changelog.in ${documents}/changelog @ONLY)
+# The Debian changelog, the package's one changelog, made from CHANGELOG.md.
+add_custom_command(OUTPUT ${documents}/changelog
+  COMMAND ${PROJECT_SOURCE_DIR}/packaging/debian-changelog ${PROJECT_SOURCE_DIR}/CHANGELOG.md
+          ${hrefcheck_maintainer} ${documents}/changelog
+  DEPENDS ${PROJECT_SOURCE_DIR}/CHANGELOG.md ${PROJECT_SOURCE_DIR}/packaging/debian-changelog
+  VERBATIM)
 configure_file(man/hrefcheck.1.in ${documents}/man/hrefcheck.1 @ONLY)
 configure_file(man/ja/hrefcheck.1.in ${documents}/man/ja/hrefcheck.1 @ONLY)
 
