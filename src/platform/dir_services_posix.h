@@ -1,0 +1,29 @@
+// What the two halves of the POSIX directory services share: the search
+// (dir_services_posix.cpp) and the current directory
+// (current_directory_posix.cpp).
+#pragma once
+
+#include <string>
+#include <unordered_map>
+
+#include <dirent.h>
+
+// What the search has learnt about the current directory while the pages of
+// one directory are checked (hold_directory_answers): its path, and whether
+// each directory part named from it may be read. A directory's pages link
+// again and again to the same few directories, and asking for each link
+// cost a system call a link. Dropped whenever the current directory changes.
+struct held_answers {
+    bool active = false;
+    bool path_known = false;
+    std::string path; // as get_current_directory gives it
+    std::unordered_map<std::string, bool> readable;
+};
+extern held_answers held;
+
+// Forgets what is held; every change of the current directory calls it.
+void forget_held_answers();
+
+// A listing of the directory dir_fd stands for, leaving dir_fd itself open
+// for the fstatat calls; nullptr when it cannot be listed.
+DIR* open_listing(int dir_fd);
