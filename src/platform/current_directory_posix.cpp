@@ -155,7 +155,9 @@ namespace {
 // (the start directory) and ends when the last saved one is released. Each
 // level entered adds the presented form of its name to the path, and its name
 // on disk to the names; coming back takes them off again. Its memory grows
-// with the depth alone: two strings and a few numbers per level.
+// with the depth alone: two strings and a few numbers per level. (A
+// directory renamed by someone else while the walk is below it keeps the
+// path it had.)
 struct trail_level {
     std::size_t path_start; // this directory's path is path[path_start, path_end)
     std::size_t path_end;
@@ -323,8 +325,8 @@ bool enter_subdirectory(saved_directory* saved, const char* name) {
 // ".." leads back unless the name entered was a symbolic link, or the
 // directory left may no longer be searched (made so during the run). Then
 // the names entered from the start lead back, as long as the directory is
-// still where it was: one moved away, or put in place of another, is not
-// taken for it.
+// still where it was: one moved away is not reached, and another put in its
+// place is not taken for it.
 bool restore_directory(saved_directory* saved) {
     forget_held_answers();
     bool back = chdir("..") == 0 && is_current_directory(saved->id);
