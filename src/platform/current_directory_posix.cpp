@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -147,20 +148,101 @@ std::string presented_path(const std::string& path) {
 
 } // namespace
 
-std::string get_current_directory() {
-    if (held.active && held.path_known)
-        return held.path;
-    std::string path = presented_path(current_directory_bytes());
-    if (held.active) {
-        held.path = path;
-        held.path_known = true;
+namespace {
+
+// The trail of the walk: where the current directory is, known without
+// asking the system. It begins when a directory is saved while no other is
+// (the start directory) and ends when the last saved one is released. Each
+// level entered adds the presented form of its name to the path, and its name
+// on disk to the names; coming back takes them off again. Its memory grows
+// with the depth alone: two strings and a few numbers per level. (A
+// directory renamed by someone else while the walk is below it keeps the
+// path it had.)
+struct trail_level {
+    std::size_t path_start; // this directory's path is path[path_start, path_end)
+    std::size_t path_end;
+    std::size_t names_end; // the names that lead here from the start end here
+    bool path_known;
+};
+
+struct directory_trail {
+    int start_fd = -1; // the start directory: the one descriptor the way back holds
+    // The paths of the levels, each a prefix of the next, except below a
+    // symbolic link: there the path read from the system begins a run of its
+    // own, and the text of the levels above stays as it was for the way back.
+    // The root's path is kept as "".
+    std::string path;
+    std::string names;               // the names entered from the start, each ended by '\0'
+    std::vector<trail_level> levels; // levels[0] is the start directory
+    bool in_step = false;            // the current directory is levels.back()
+    int saved_count = 0;             // saved directories not yet released
+};
+directory_trail trail;
+
+const std::size_t no_level = static_cast<std::size_t>(-1);
+
+// Pushes a level whose path is the one the system gives for the current
+// directory, as a run of text of its own.
+void push_read_level(std::size_t names_end) {
+    trail_level level{trail.path.size(), trail.path.size(), names_end, false};
+    std::string bytes = current_directory_bytes();
+    if (!bytes.empty()) {
+        if (bytes != "/")
+            trail.path += presented_path(bytes);
+        level.path_end = trail.path.size();
+        level.path_known = true;
     }
-    return path;
+    trail.levels.push_back(level);
+}
+
+// Keeps the levels up to level and the text that belongs to them.
+void truncate_trail(std::size_t level) {
+    trail.levels.resize(level + 1);
+    trail.path.resize(trail.levels.back().path_end);
+    trail.names.resize(trail.levels.back().names_end);
+}
+
+// Enters the directory of that level again from the start directory, one
+// name at a time, so that no call meets the kernel's limit on a path; false
+// when some name no longer leads on.
+bool enter_from_start(std::size_t level) {
+    if (trail.start_fd < 0 || fchdir(trail.start_fd) != 0)
+        return false;
+    const char* name = trail.names.c_str();
+    const char* end = name + trail.levels[level].names_end;
+    for (; name < end; name += std::strlen(name) + 1)
+        if (chdir(name) != 0)
+            return false;
+    return true;
+}
+
+// A directory whose path is its parent's path and its own name: entered by
+// a plain name that is not a symbolic link.
+bool is_plain_name(const char* name) {
+    if (std::strchr(name, '/') || std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0)
+        return false;
+    struct stat st;
+    return fstatat(AT_FDCWD, name, &st, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISLNK(st.st_mode);
+}
+
+} // namespace
+
+std::string get_current_directory() {
+    if (trail.in_step && trail.levels.back().path_known) {
+        const trail_level& level = trail.levels.back();
+        if (level.path_end == level.path_start)
+            return "/";
+        return trail.path.substr(level.path_start, level.path_end - level.path_start);
+    }
+    return presented_path(current_directory_bytes());
 }
 
 bool set_current_directory(const char* name) {
     forget_held_answers();
-    return chdir(name) == 0;
+    if (chdir(name) != 0)
+        return false;
+    trail.in_step = false;
+    return true;
 }
 
 bool path_identity(const char* path, file_identity& id) {
@@ -172,15 +254,11 @@ bool path_identity(const char* path, file_identity& id) {
     return true;
 }
 
-// The way back holds no descriptor, so that a deep walk does not run out of
-// them, and no path of its own, so that its memory grows with the depth and
-// not with its square: the walker comes back from a subdirectory it entered
-// by name, whose ".." is the saved directory unless the name was a symbolic
-// link. Only then is the full path kept, taken before the link is followed.
-// The identity tells whether ".." led back.
+// The way back holds no descriptor of its own and no path: its level on the
+// trail and the identity that tells whether a way back led to it.
 struct saved_directory {
     file_identity id;
-    std::string path; // empty until a symbolic link is entered
+    std::size_t level; // no_level when saved off the trail (after set_current_directory)
 };
 
 namespace {
@@ -190,21 +268,13 @@ bool is_current_directory(const file_identity& id) {
     return path_identity(".", now) && now == id;
 }
 
-// Enters an absolute path one component at a time, so that no single call
-// meets the kernel's limit on the length of a path.
-bool enter_full_path(const std::string& path) {
-    if (path.empty() || path[0] != '/' || chdir("/") != 0)
-        return false;
-    for (std::size_t from = 1; from < path.size();) {
-        std::size_t slash = path.find('/', from);
-        if (slash == std::string::npos)
-            slash = path.size();
-        if (slash > from && chdir(path.substr(from, slash - from).c_str()) != 0)
-            return false;
-        from = slash + 1;
-    }
-    return true;
-}
+// O_PATH needs no permission on the directory, so the start directory is
+// held even when it may be searched but not read.
+#ifdef O_PATH
+const int start_flags = O_PATH | O_DIRECTORY | O_CLOEXEC;
+#else
+const int start_flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+#endif
 
 } // namespace
 
@@ -212,23 +282,70 @@ saved_directory* save_current_directory() {
     file_identity id;
     if (!path_identity(".", id))
         return nullptr;
-    return new saved_directory{id, std::string()};
+    std::size_t level = no_level;
+    if (trail.saved_count == 0) {
+        trail.start_fd = open(".", start_flags);
+        push_read_level(0);
+        trail.in_step = true;
+        level = 0;
+    } else if (trail.in_step) {
+        level = trail.levels.size() - 1;
+    }
+    ++trail.saved_count;
+    return new saved_directory{id, level};
 }
 
 bool enter_subdirectory(saved_directory* saved, const char* name) {
     forget_held_answers();
-    struct stat st;
-    if (saved->path.empty() && fstatat(AT_FDCWD, name, &st, AT_SYMLINK_NOFOLLOW) == 0 &&
-        S_ISLNK(st.st_mode))
-        saved->path = current_directory_bytes();
-    return chdir(name) == 0;
+    bool on_trail = trail.in_step && saved->level == trail.levels.size() - 1;
+    bool plain = on_trail && trail.levels.back().path_known && is_plain_name(name);
+    if (chdir(name) != 0)
+        return false;
+    if (!on_trail) {
+        trail.in_step = false;
+        return true;
+    }
+    trail.names += name;
+    trail.names += '\0';
+    if (plain) {
+        trail_level level = trail.levels.back();
+        trail.path += '/';
+        trail.path += presented_text(name);
+        level.path_end = trail.path.size();
+        level.names_end = trail.names.size();
+        trail.levels.push_back(level);
+    } else {
+        // Linux names a directory reached through a symbolic link by where
+        // the link leads.
+        push_read_level(trail.names.size());
+    }
+    return true;
 }
 
+// ".." leads back unless the name entered was a symbolic link, or the
+// directory left may no longer be searched (made so during the run). Then
+// the names entered from the start lead back, as long as the directory is
+// still where it was: one moved away is not reached, and another put in its
+// place is not taken for it.
 bool restore_directory(saved_directory* saved) {
     forget_held_answers();
-    if (chdir("..") == 0 && is_current_directory(saved->id))
-        return true;
-    return enter_full_path(saved->path) && is_current_directory(saved->id);
+    bool back = chdir("..") == 0 && is_current_directory(saved->id);
+    if (saved->level == no_level || saved->level >= trail.levels.size()) {
+        trail.in_step = false;
+        return back;
+    }
+    if (!back)
+        back = enter_from_start(saved->level) && is_current_directory(saved->id);
+    truncate_trail(saved->level);
+    trail.in_step = back;
+    return back;
 }
 
-void release_directory(saved_directory* saved) { delete saved; }
+void release_directory(saved_directory* saved) {
+    delete saved;
+    if (--trail.saved_count > 0)
+        return;
+    if (trail.start_fd >= 0)
+        close(trail.start_fd);
+    trail = directory_trail();
+}

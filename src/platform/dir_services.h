@@ -54,18 +54,20 @@ bool find_any(const char* pattern);
 // The full path of the current directory as the platform names it, without a
 // trailing separator except at the root, presented in code page 932 like the
 // names of a search (on POSIX each component on its own); empty when it
-// cannot be read.
+// cannot be read. On POSIX, while the current directory is one reached by
+// enter_subdirectory and restore_directory, the path is known from the way
+// down (read from the system again only below a symbolic link) instead of
+// asked for.
 std::string get_current_directory();
 
 // While the pages of one directory are checked, from hold_directory_answers
 // to drop_directory_answers, the search may keep what it learns about the
-// current directory (its path, and which directory parts named from it may
-// be read) instead of asking again for every link and every line. Every
-// change of the current directory drops what was kept, and so does
-// drop_directory_answers; outside such a span nothing is kept. A permission
-// changed while those pages are checked may therefore not be seen until the
-// walk leaves the directory. Where the platform has nothing worth keeping,
-// both do nothing.
+// current directory (which directory parts named from it may be read)
+// instead of asking again for every link. Every change of the current
+// directory drops what was kept, and so does drop_directory_answers; outside
+// such a span nothing is kept. A permission changed while those pages are
+// checked may therefore not be seen until the walk leaves the directory.
+// Where the platform has nothing worth keeping, both do nothing.
 void hold_directory_answers();
 void drop_directory_answers();
 
@@ -92,7 +94,10 @@ saved_directory* save_current_directory();
 bool enter_subdirectory(saved_directory* saved, const char* name);
 
 // Makes the saved directory current again from a subdirectory entered with
-// enter_subdirectory; false when that fails.
+// enter_subdirectory, also when ".." does not lead back to it (a symbolic
+// link entered, a directory that may no longer be searched); false when no
+// way back leads to it (it was moved away), and the current directory is
+// then not known.
 bool restore_directory(saved_directory* saved);
 
 // Releases what save_current_directory took.

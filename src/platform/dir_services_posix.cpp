@@ -31,11 +31,7 @@ struct find_search {
 
 held_answers held;
 
-void forget_held_answers() {
-    held.path_known = false;
-    held.path.clear();
-    held.readable.clear();
-}
+void forget_held_answers() { held.readable.clear(); }
 
 // A listing of the directory dir_fd stands for, leaving dir_fd itself open
 // for the fstatat calls; nullptr when it cannot be listed.

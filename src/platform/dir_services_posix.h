@@ -9,14 +9,12 @@
 #include <dirent.h>
 
 // What the search has learnt about the current directory while the pages of
-// one directory are checked (hold_directory_answers): its path, and whether
-// each directory part named from it may be read. A directory's pages link
-// again and again to the same few directories, and asking for each link
-// cost a system call a link. Dropped whenever the current directory changes.
+// one directory are checked (hold_directory_answers): whether each directory
+// part named from it may be read. A directory's pages link again and again
+// to the same few directories, and asking for each link cost a system call a
+// link. Dropped whenever the current directory changes.
 struct held_answers {
     bool active = false;
-    bool path_known = false;
-    std::string path; // as get_current_directory gives it
     std::unordered_map<std::string, bool> readable;
 };
 extern held_answers held;

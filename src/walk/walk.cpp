@@ -48,15 +48,25 @@ void list_directory(const char* pattern, std::list<find_data>& entries) {
 }
 
 void walk_directory() {
+    // The way back is taken first: on POSIX it also keeps the path of the
+    // current directory, which every line about this directory names, so
+    // that no level asks the system for it. Without a way back that holds
+    // however long the path grows and however deep the tree goes, the walk
+    // does not go down at all rather than risk going on in the wrong
+    // directory; when the way back fails, it stops listing here for the same
+    // reason.
+    saved_directory* saved = save_current_directory();
     // The pages of this directory are checked with what the search learns
-    // about it kept (its path, the directories its links name), until the
-    // walk goes below it.
+    // about it kept (the directories its links name), until the walk goes
+    // below it.
     hold_directory_answers();
     // Every line about this directory names it; one whose path cannot be
     // read (a path the platform cannot tell) is passed over like one that
     // cannot be entered, rather than reported under an empty directory.
     if (get_current_directory().empty()) {
         drop_directory_answers();
+        if (saved)
+            release_directory(saved);
         return;
     }
     ++dir_depth;
@@ -78,11 +88,6 @@ void walk_directory() {
 
     entries.clear();
     list_directory(nullptr, entries);
-    // The way back must hold however long the path grows and however deep
-    // the tree goes. Without one, the walk does not go down at all rather
-    // than risk going on in the wrong directory; when the way back fails, it
-    // stops listing here for the same reason.
-    saved_directory* saved = save_current_directory();
     if (saved) {
         for (const find_data& entry : entries)
             if (entry.disk_name != "." && entry.disk_name != ".." &&

@@ -12,6 +12,7 @@ import termios
 import time
 import unittest
 
+from scripted_server import ScriptedServer
 from support import (HREFCHECK, WINDOWS, Run, SiteTest, check_quiet_stderr, console_line,
                      deep_directory, entry, on_disk, page_list_line, posix_only, read_if_file,
                      run_hrefcheck, sjis, write)
@@ -103,6 +104,38 @@ class WalkTest(SiteTest):
                          page_list_line(self.path("c"), "in-c.html"))
         self.assertEqual(run.error_log,
                          entry(b"gone.html" + MISSING, 1, self.path("c"), "in-c.html"))
+
+    @unittest.skipUnless(os.geteuid() == 0, "needs root to switch to an unprivileged user")
+    @posix_only("Wine will not run under a user who does not own its prefix")
+    def test_directory_made_unsearchable_while_checked_does_not_end_the_walk(self):
+        # b/x/p.html links to the test's server, which makes b/x unsearchable
+        # (mode 000) before it replies, as the unprivileged user's run checks
+        # that page. ".." can no longer be looked up from b/x; the walk must
+        # still come back to b and check b/y, c and c/d.
+        def lock(request):
+            os.chmod(self.path("b", "x"), 0)
+            return b"HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n"
+
+        server = ScriptedServer({"/lock": lock})
+        self.addCleanup(server.stop)
+        write(self.path("a.html"), "x\n")
+        write(self.path("b/x/p.html"), '<a href="%s">\n' % server.url("/lock"))
+        for directory in (("b", "y"), ("c",), ("c", "d")):
+            write(self.path(*directory, "p.html"), '<a href="gone.html">\n')
+        for directory, _, files in os.walk(self.site):
+            for name in [directory] + [os.path.join(directory, f) for f in files]:
+                os.chown(name, 65534, 65534)
+        self.addCleanup(os.chmod, self.path("b", "x"), 0o755)
+        run = run_hrefcheck(self.site, prefix=["setpriv", "--reuid=65534", "--regid=65534",
+                                               "--clear-groups", "--"])
+        self.assertEqual(run.returncode, 0)
+        self.assertEqual(os.stat(self.path("b", "x")).st_mode & 0o777, 0)  # the server was asked
+        self.assertEqual(run.page_list, page_list_line(self.site, "a.html") + b"".join(
+            page_list_line(self.path(*d), "p.html") for d in (("b", "x"), ("b", "y"), ("c",),
+                                                              ("c", "d"))))
+        self.assertEqual(run.error_log, b"".join(
+            entry(b"gone.html" + MISSING, 1, self.path(*d), "p.html")
+            for d in (("b", "y"), ("c",), ("c", "d"))))
 
     @unittest.skipUnless(os.geteuid() == 0, "needs root to switch to an unprivileged user")
     @posix_only("Wine will not run under a user who does not own its prefix")
@@ -337,6 +370,63 @@ class WalkTest(SiteTest):
         self.assertEqual(run.page_list, page_list_line(bottom, "bottom.html") +
                          page_list_line(self.path("zz"), "after.html"))
         self.assertEqual(run.error_log, deep_directory(300, bottom))
+
+    @posix_only("the tree is deeper than Windows paths may be")
+    def test_directory_text_is_what_the_system_says_below_a_japanese_name_and_a_link(self):
+        # 資料 (UTF-8 on disk), 220 levels below it, past the kernel's 4,096
+        # bytes; at the bottom a page, a link to x (elsewhere) and zz, walked
+        # after the link: its text must be the deep path again.
+        shiryo = "資料".encode("utf-8")
+        bottom_parts = [shiryo] + [b"directory-level-name"] * 220
+        fd = os.open(self.site, os.O_RDONLY)
+        for name in bottom_parts:
+            os.mkdir(name, dir_fd=fd)
+            below = os.open(name, os.O_RDONLY, dir_fd=fd)
+            os.close(fd)
+            fd = below
+        for name, data in ((b"bottom.html", b"x\n"),):
+            page = os.open(name, os.O_WRONLY | os.O_CREAT, 0o644, dir_fd=fd)
+            os.write(page, data)
+            os.close(page)
+        os.symlink(self.path("x"), "link", dir_fd=fd)
+        os.mkdir("zz", dir_fd=fd)
+        page = os.open("zz/after.html", os.O_WRONLY | os.O_CREAT, 0o644, dir_fd=fd)
+        os.close(page)
+        os.close(fd)
+        write(self.path("x/r.html"), "x\n")
+        run = self.run_site(timeout=60)
+
+        def system_says(parts):
+            # The path the system gives for the directory reached through
+            # parts, each component presented in its Shift_JIS form when it
+            # is the Japanese name.
+            start = os.open(".", os.O_RDONLY)
+            fd = os.open(self.site, os.O_RDONLY)
+            try:
+                for name in parts:
+                    below = os.open(name, os.O_RDONLY, dir_fd=fd)
+                    os.close(fd)
+                    fd = below
+                os.fchdir(fd)
+                path = os.getcwdb()
+            finally:
+                os.fchdir(start)
+                os.close(start)
+                os.close(fd)
+            return b"/".join(sjis("資料") if c == shiryo else c for c in path.split(b"/"))
+
+        bottom = system_says(bottom_parts)
+        through_link = system_says(bottom_parts + [b"link"])
+        after = system_says(bottom_parts + [b"zz"])
+        self.assertGreater(len(bottom), 4096)
+        self.assertEqual(through_link, os.fsencode(self.path("x")))
+        # x sorts before 資料 and is walked first by its own name.
+        pages = [(through_link, b"r.html"), (bottom, b"bottom.html"), (through_link, b"r.html"),
+                 (after, b"after.html")]
+        self.assertEqual(run.page_list, b"".join(page_list_line(d, p) for d, p in pages))
+        self.assertEqual(run.stdout, b"".join(console_line(d, p) for d, p in pages))
+        self.assertEqual(run.error_log, deep_directory(221, bottom) +
+                         deep_directory(222, through_link) + deep_directory(222, after))
 
     @posix_only("the tree is deeper than Windows paths may be")
     def test_tree_deeper_than_the_descriptors_a_process_may_hold(self):

@@ -408,4 +408,210 @@ TEST(CurrentDirectory, IsReadAndLeftBeyondThePathLimit) {
     release_directory(top);
 }
 
+// The walk goes down one level at a time, each level saved before a
+// subdirectory is entered, and comes back the same way.
+class descent {
+  public:
+    ~descent() {
+        while (!saved_.empty())
+            up();
+    }
+    bool down(const std::string& name) {
+        saved_directory* saved = save_current_directory();
+        if (!saved)
+            return false;
+        if (!enter_subdirectory(saved, name.c_str())) {
+            release_directory(saved);
+            return false;
+        }
+        saved_.push_back(saved);
+        return true;
+    }
+    bool up() {
+        bool back = restore_directory(saved_.back());
+        release_directory(saved_.back());
+        saved_.pop_back();
+        return back;
+    }
+
+  private:
+    std::vector<saved_directory*> saved_;
+};
+
+// What the system says the current directory is (glibc's getcwd climbs past
+// the kernel's limit), each component presented as the test expects it: the
+// UTF-8 names listed in presented by their given form, any other as its
+// bytes.
+std::string system_path(const std::vector<std::pair<std::string, std::string>>& presented) {
+    char* cwd = getcwd(nullptr, 0);
+    if (!cwd)
+        return "(getcwd failed)";
+    std::string path(cwd);
+    free(cwd);
+    if (path == "/")
+        return path;
+    std::string result;
+    for (std::size_t from = 1; from <= path.size();) {
+        std::size_t slash = std::min(path.find('/', from), path.size());
+        std::string component = path.substr(from, slash - from);
+        for (const auto& p : presented)
+            if (component == p.first)
+                component = p.second;
+        result += "/" + component;
+        from = slash + 1;
+    }
+    return result;
+}
+
+// On the way down the path is known without asking the system, and it must
+// be what the system says: each name in its presented form, past the
+// kernel's 4,096 bytes too; below a symbolic link the path it leads to; on
+// the way back, the text of the levels above the link again.
+TEST(CurrentDirectory, IsKnownOnTheWayDownAsTheSystemSaysIt) {
+    temp_dir dir;
+    const std::string top = dir.path();
+    const std::string shiryo = "\xe8\xb3\x87\xe6\x96\x99"; // 資料 in UTF-8
+    const std::string wave = "\xe3\x80\x9c";               // 〜, lacking in code page 932
+    const std::string soft = sjis("ソフト");               // Shift_JIS bytes on disk
+    const std::vector<std::pair<std::string, std::string>> presented = {{shiryo, sjis("資料")},
+                                                                        {wave, "?"}};
+    for (const std::string& d : {shiryo, shiryo + "/" + soft, shiryo + "/" + soft + "/" + wave,
+                                 std::string("x"), std::string("x/y"), std::string("x/y/z")})
+        ASSERT_EQ(mkdir(d.c_str(), 0755), 0) << d;
+    ASSERT_EQ(symlink("../x/y", (shiryo + "/alias").c_str()), 0);
+    ASSERT_EQ(symlink((top + "/x").c_str(), "abs"), 0);
+
+    // From the root, whose path is "/" and not a prefix with a '/' added.
+    {
+        ASSERT_EQ(chdir("/"), 0);
+        const std::string first = top.substr(1, top.find('/', 1) - 1);
+        descent walk;
+        EXPECT_EQ(get_current_directory(), "/");
+        ASSERT_TRUE(walk.down(first));
+        EXPECT_EQ(get_current_directory(), "/" + first);
+        ASSERT_TRUE(walk.up());
+        EXPECT_EQ(get_current_directory(), "/");
+        ASSERT_EQ(chdir(top.c_str()), 0);
+    }
+
+    // Each step enters a name, or goes back up (nullptr); then the path is
+    // the one given.
+    struct step {
+        const char* name;
+        std::string expected;
+    };
+    const std::string docs = top + "/" + sjis("資料");
+    const step steps[] = {
+        {shiryo.c_str(), docs},
+        {soft.c_str(), docs + "/" + soft},
+        {wave.c_str(), docs + "/" + soft + "/?"},
+        {"missing", docs + "/" + soft + "/?"},
+        {nullptr, docs + "/" + soft},
+        {nullptr, docs},
+        // A link to a directory at another depth, a level below it, and back.
+        {"alias", top + "/x/y"},
+        {"z", top + "/x/y/z"},
+        {nullptr, top + "/x/y"},
+        {nullptr, docs},
+        {nullptr, top},
+        {"abs", top + "/x"},
+        {"y", top + "/x/y"},
+        {nullptr, top + "/x"},
+        {nullptr, top},
+    };
+    descent walk;
+    for (const step& s : steps) {
+        SCOPED_TRACE(s.name ? std::string("down into ") + s.name : "up to " + s.expected);
+        if (s.name && std::string(s.name) == "missing") {
+            EXPECT_FALSE(walk.down(s.name));
+        } else {
+            ASSERT_TRUE(s.name ? walk.down(s.name) : walk.up());
+        }
+        EXPECT_EQ(get_current_directory(), s.expected);
+        EXPECT_EQ(system_path(presented), s.expected);
+    }
+
+    // Past the kernel's limit, through a Japanese name, with a link at the
+    // bottom and back up again.
+    const std::string level = "level-directory-name";
+    const int depth = 220;
+    std::vector<std::string> expected = {top};
+    ASSERT_TRUE(walk.down(shiryo));
+    expected.push_back(docs);
+    for (int i = 0; i < depth; ++i) {
+        ASSERT_EQ(mkdir(level.c_str(), 0755), 0);
+        ASSERT_TRUE(walk.down(level));
+        expected.push_back(expected.back() + "/" + level);
+        ASSERT_EQ(get_current_directory(), expected.back()) << "down to " << i;
+        ASSERT_EQ(system_path(presented), expected.back()) << "down to " << i;
+    }
+    ASSERT_GT(expected.back().size(), 4096u);
+    ASSERT_EQ(symlink((top + "/x").c_str(), "to-x"), 0);
+    ASSERT_TRUE(walk.down("to-x"));
+    EXPECT_EQ(get_current_directory(), top + "/x");
+    ASSERT_TRUE(walk.down("y"));
+    EXPECT_EQ(get_current_directory(), top + "/x/y");
+    ASSERT_TRUE(walk.up());
+    ASSERT_TRUE(walk.up());
+    for (std::size_t i = expected.size(); i-- > 1;) {
+        ASSERT_EQ(get_current_directory(), expected[i]) << "up at " << i;
+        ASSERT_EQ(system_path(presented), expected[i]) << "up at " << i;
+        ASSERT_TRUE(walk.up());
+    }
+    EXPECT_EQ(get_current_directory(), top);
+}
+
+// When ".." does not lead back (here a link entered leads to x/y, whose ".."
+// is x), the names entered from the start lead back to the directory left, as
+// long as it is still there: one moved away, or another put in its place, is
+// not taken for it, and the way back to the levels above still holds.
+TEST(WayBack, FindsTheDirectoryLeftByItsNamesFromTheStart) {
+    struct way_back_case {
+        const char* label;
+        const char* moved;   // renamed away while the walk is in the link's directory
+        const char* made;    // made in its place
+        bool b_back, a_back; // whether the ways back to a/b and to a are found
+    };
+    const way_back_case cases[] = {
+        {"nothing changed", nullptr, nullptr, true, true},
+        {"b moved away", "a/b", nullptr, false, true},
+        {"b replaced", "a/b", "a/b", false, true},
+        {"a moved away", "a", nullptr, false, false},
+        {"a replaced", "a", "a", false, false},
+    };
+    for (const way_back_case& c : cases) {
+        SCOPED_TRACE(c.label);
+        temp_dir dir;
+        for (const char* d : {"a", "a/b", "x", "x/y"})
+            ASSERT_EQ(mkdir(d, 0755), 0);
+        ASSERT_EQ(symlink("../../x/y", "a/b/alias"), 0);
+        {
+            descent walk;
+            ASSERT_TRUE(walk.down("a"));
+            ASSERT_TRUE(walk.down("b"));
+            ASSERT_TRUE(walk.down("alias"));
+            if (c.moved) {
+                ASSERT_EQ(
+                    rename((dir.path() + "/" + c.moved).c_str(), (dir.path() + "/moved").c_str()),
+                    0);
+            }
+            if (c.made) {
+                ASSERT_EQ(mkdir((dir.path() + "/" + c.made).c_str(), 0755), 0);
+            }
+            EXPECT_EQ(walk.up(), c.b_back);
+            if (c.b_back) {
+                EXPECT_EQ(get_current_directory(), dir.path() + "/a/b");
+            }
+            EXPECT_EQ(walk.up(), c.a_back);
+            if (c.a_back) {
+                EXPECT_EQ(get_current_directory(), dir.path() + "/a");
+            }
+            // The start directory is reached whatever happened below it.
+            EXPECT_TRUE(walk.up());
+            EXPECT_EQ(get_current_directory(), dir.path());
+            EXPECT_EQ(system_path({}), dir.path());
+        }
+    }
+}
+
 } // namespace
