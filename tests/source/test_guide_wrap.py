@@ -13,8 +13,8 @@ import unittest
 
 ROOT = sys.argv.pop(1) if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..", "..")
 loader = importlib.machinery.SourceFileLoader("user_docs", os.path.join(ROOT, "scripts", "user-docs"))
-spec = importlib.util.spec_from_loader("user_docs", loader)
-user_docs = importlib.util.module_from_spec(spec)
+found = importlib.util.spec_from_loader("user_docs", loader)
+user_docs = importlib.util.module_from_spec(found)
 loader.exec_module(user_docs)
 
 
