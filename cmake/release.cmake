@@ -45,7 +45,13 @@ set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
 # The date in the man pages: the commit's when SOURCE_DATE_EPOCH holds it
 # (string(TIMESTAMP) reads it), so that they too are the same bytes.
 string(TIMESTAMP hrefcheck_date "%Y-%m-%d" UTC)
-set(hrefcheck_maintainer "hrefcheck developers <hrefcheck@example.org>")
+# hrefcheck has no mail address. The package's Maintainer field and its
+# changelog want a name and an address: they carry an empty one (<>) rather
+# than an address that reaches no one. Whoever packages hrefcheck under their
+# own name gives theirs here.
+set(HREFCHECK_MAINTAINER "the hrefcheck developers <>" CACHE STRING
+  "The Debian package's maintainer: name <address>")
+set(hrefcheck_maintainer "${HREFCHECK_MAINTAINER}")
 
 # The copyright file in Debian's machine-readable form: LICENSE's terms with
 # each line indented and each empty line as " .".
@@ -76,7 +82,7 @@ add_custom_target(packaged_documents ALL DEPENDS ${compressed_documents})
 
 install(FILES ${documents}/man/hrefcheck.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${documents}/man/ja/hrefcheck.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/ja/man1)
-install(FILES ${documents}/copyright ${documents}/changelog.gz README.md README.ja.md
+install(FILES ${documents}/copyright ${documents}/changelog.gz CHANGELOG.ja.md README.md README.ja.md
   DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 # cpack -G DEB: hrefcheck_<version>_<architecture>.deb, its dependencies read

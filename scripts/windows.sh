@@ -15,7 +15,7 @@ check_imports() { # objdump, program
     local imports
     imports=$("$1" -p "$2" | sed -n 's/^[[:space:]]*DLL Name: //p' | tr 'a-z' 'A-Z' | sort -u)
     echo "$2 imports: $(echo $imports)"
-    if [ -z "$imports" ] || echo "$imports" | grep -qvxE 'KERNEL32\.DLL|MSVCRT\.DLL|WSOCK32\.DLL'; then
+    if [ -z "$imports" ] || grep -qvxE 'KERNEL32\.DLL|MSVCRT\.DLL|WSOCK32\.DLL' <<<"$imports"; then
         echo "error: $2 needs a DLL that Windows does not have" >&2
         return 1
     fi
