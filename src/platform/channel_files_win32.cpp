@@ -22,3 +22,5 @@ bool standard_output_identity(file_identity& id) {
     id.index = (static_cast<unsigned long long>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
     return true;
 }
+
+void open_closed_standard_streams() {}

@@ -25,6 +25,7 @@ void fill(const WIN32_FIND_DATAW& found, find_data& data) {
     data.name = wide_to_ansi(name);
     data.disk_name = wide_to_utf8(name);
     data.is_directory = (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    data.listed_regular = false;
 }
 
 bool ends_in_separator(const std::string& pattern) {
@@ -76,6 +77,7 @@ find_search* find_first(const char* pattern, find_data& data) {
         data.name = ".";
         data.disk_name = ".";
         data.is_directory = true;
+        data.listed_regular = false;
         return new find_search{INVALID_HANDLE_VALUE};
     }
     WIN32_FIND_DATAW found;

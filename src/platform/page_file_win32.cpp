@@ -14,7 +14,7 @@ struct page_file {
     file_identity identity; // of the file opened
 };
 
-page_file* open_page_file(const char* name) {
+page_file* open_page_file(const char* name, bool) {
     // By the wide name, so that a page whose name the ANSI code page lacks
     // is still read.
     std::wstring wide;

@@ -169,6 +169,38 @@ class RunTest(SiteTest):
                                               self.site, "a.html"))
 
 
+class ClosedStandardStreams(SiteTest):
+    def test_reports_hold_only_their_own_lines(self):
+        # Started with standard streams closed (a scheduler, a detached job),
+        # the report files must not take their places: the console lines
+        # would land in the first of them. Each row is the redirections of
+        # one run; the reports must be what a run with every stream open
+        # writes, byte for byte, and the console (when open) as well.
+        write(self.path("a.html"), '<a href="gone.html">\n')
+        write(self.path("sub/b.html"), '<a href="b.html">\n<a href="gone.html">\n')
+        pages = [(self.site, "a.html"), (self.path("sub"), "b.html")]
+        missing = b"gone.html" + sjis("\tがリンク切れです")
+        expected_log = (entry(missing, 1, self.site, "a.html") +
+                        entry(missing, 2, self.path("sub"), "b.html"))
+        expected_list = b"".join(page_list_line(d, p) for d, p in pages)
+        expected_console = b"".join(console_line(d, p) for d, p in pages)
+        for redirections in (">&-", "<&- >&-", "<&- >&- 2>&-", ">&- 2>&-", "<&-"):
+            with self.subTest(redirections=redirections):
+                for name in ("href-err.log", "file-list.txt"):
+                    if os.path.exists(self.path(name)):
+                        os.remove(self.path(name))
+                process = subprocess.run(
+                    ["/bin/sh", "-c", 'exec "$0" ' + redirections, HREFCHECK], cwd=self.site,
+                    stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=60)
+                self.assertEqual(process.returncode, 0)
+                if "2>&-" not in redirections:
+                    check_quiet_stderr(process.stderr)
+                self.assertEqual(read_if_file(self.path("href-err.log")), expected_log)
+                self.assertEqual(read_if_file(self.path("file-list.txt")), expected_list)
+                self.assertEqual(process.stdout,
+                                 b"" if ">&-" in redirections else expected_console)
+
+
 class OwnOutputs(SiteTest):
     def test_a_page_that_is_one_of_the_runs_own_outputs_yields_no_lines(self):
         # Pages that are links to the two report files and to the console's

@@ -145,12 +145,15 @@ class WalkTest(SiteTest):
             ("socket", self._socket_named_like_a_page),
             ("crowd", self._directory_of_100000_entries),
             ("race", self._pages_changed_between_listing_and_opening),
+            ("devices", self._links_to_devices_named_like_pages),
         ]
         for name, row in table:
             with self.subTest(name):
                 if name == "crowd" and WINDOWS:
                     # Wine takes minutes to open 100,000 files one by one.
                     self.skipTest("not on Windows: too slow under Wine for CI")
+                if name == "devices" and WINDOWS:
+                    self.skipTest("not on Windows: a site there holds no links to devices")
                 site = self.path(name)
                 os.mkdir(site)
                 pages, error_log, change = row(site)
@@ -174,6 +177,19 @@ class WalkTest(SiteTest):
         write(os.path.join(site, "z.html"), '<a href="gone">\n')
         return ([(site, "sock.html"), (site, "z.html")],
                 entry(b"gone" + MISSING, 1, site, "z.html"), None)
+
+    def _links_to_devices_named_like_pages(self, site):
+        # Opening a device acts on it: /dev/ptmx makes a pseudo-terminal,
+        # /dev/zero never ends. Each link is announced and yields no lines;
+        # a link to a page is still read. (That no device is even opened is
+        # shown by the page file's unit test.)
+        for page, target in [("null.html", "/dev/null"), ("ptmx.html", "/dev/ptmx"),
+                             ("zero.html", "/dev/zero"), ("page.html", "real")]:
+            os.symlink(target, os.path.join(site, page))
+        write(os.path.join(site, "real"), '<a href="gone">\n')
+        return ([(site, "null.html"), (site, "page.html"), (site, "ptmx.html"),
+                 (site, "zero.html")],
+                entry(b"gone" + MISSING, 1, site, "page.html"), None)
 
     def _directory_of_100000_entries(self, site):
         names = ["p%06d.html" % i for i in range(100000)]
