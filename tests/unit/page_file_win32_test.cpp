@@ -65,6 +65,25 @@ TEST(PageFile, OpensAPageByItsNameOnDisk) {
     }
 }
 
+// An ASCII text as a wide string.
+std::wstring ascii_wide(const std::string& text) { return std::wstring(text.begin(), text.end()); }
+
+// By its plain name, Windows opens the device AUX for "aux.html" (Wine opens
+// the serial port behind COM1 for it), and COM1 for "com1.htm". A page so
+// named is read as the page it is.
+TEST(PageFile, OpensPagesNamedLikeDevices) {
+    temp_dir dir;
+    const std::wstring here = ascii_wide(dir.path());
+    const char* const pages[] = {"aux.html", "com1.html", "con.html", "lpt1.html",
+                                 "nul.html", "prn.html",  "com1.htm", "aux"};
+    for (const char* page : pages)
+        ASSERT_TRUE(make_wide_file(L"\\\\?\\" + here + L"\\" + ascii_wide(page), page));
+    for (const char* page : pages) {
+        SCOPED_TRACE(page);
+        EXPECT_EQ(page_contents(page), page);
+    }
+}
+
 TEST(PageFile, OpensOnlyDiskFilesAndNeverBlocks) {
     temp_dir dir;
     write_file("page.html", "abc");
@@ -78,7 +97,7 @@ TEST(PageFile, OpensOnlyDiskFilesAndNeverBlocks) {
     EXPECT_EQ(open_page_file(pipe_name.c_str(), false), nullptr);
     CloseHandle(server);
 
-    EXPECT_EQ(open_page_file("NUL", false), nullptr); // a character device
+    EXPECT_EQ(open_page_file("\\\\.\\NUL", false), nullptr); // a character device
     EXPECT_EQ(open_page_file("dir.html", false), nullptr);
     EXPECT_EQ(open_page_file("missing.html", false), nullptr);
 
