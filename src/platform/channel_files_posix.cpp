@@ -12,9 +12,11 @@ void open_closed_standard_streams() {
     // opened takes it: the first report file would become standard output
     // and get every console line. Held by the null device instead, in
     // order, so that each open takes the descriptor just found closed.
+    // Where there is none (a bare chroot), the root directory holds the
+    // place: a write to it fails, and a failed write is dropped.
     for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd)
-        if (fcntl(fd, F_GETFD) == -1 && errno == EBADF)
-            open("/dev/null", O_RDWR);
+        if (fcntl(fd, F_GETFD) == -1 && errno == EBADF && open("/dev/null", O_RDWR) < 0)
+            open("/", O_RDONLY | O_DIRECTORY);
 }
 
 // Standard output has no text mode here: bytes go out as written.
