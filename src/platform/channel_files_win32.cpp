@@ -22,3 +22,9 @@ bool standard_output_identity(file_identity& id) {
     id.index = (static_cast<unsigned long long>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
     return true;
 }
+
+// Windows gives a program started without a stream an invalid handle or none,
+// never one that a file opened later takes; the C runtime marks such a
+// stream as having no console and drops what is written to it. Nothing to
+// mend.
+void open_closed_standard_streams() {}

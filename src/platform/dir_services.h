@@ -14,12 +14,16 @@
 // One entry of a directory search: its name without directory as the reports
 // present it (code page 932), the name to open or enter it by, and whether it
 // is a directory (after following symbolic links). The two names are the
-// same bytes for a plain ASCII name.
+// same bytes for a plain ASCII name. Where the listing itself tells that the
+// entry is a regular file (not a link to one), listed_regular says so, and
+// the entry can be opened as a page without asking about its type first.
 struct find_data {
     std::string name;      // presented: on POSIX a UTF-8 name in its Shift_JIS form, any other
                            // name as its bytes; on Windows as the ANSI functions give it
     std::string disk_name; // the name on disk: its bytes on POSIX, its UTF-8 form on Windows
     bool is_directory = false;
+    bool listed_regular = false; // the listing says a regular file; false when it says anything
+                                 // else or nothing (always on Windows)
 };
 
 struct find_search; // an open search; owned by the caller until find_close

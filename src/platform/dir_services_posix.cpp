@@ -69,6 +69,7 @@ bool deliver(find_search* search, find_data& data) {
         data.is_directory = is_directory_at(search->dir_fd, entry.disk_name);
     else
         data.is_directory = false;
+    data.listed_regular = search->dir_fd >= 0 && entry.type == DT_REG;
     return true;
 }
 

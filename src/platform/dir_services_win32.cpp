@@ -4,6 +4,7 @@
 // ANSI code page lacks is still reached; the reports get each name as the
 // ANSI functions present it, and the walk gets its UTF-8 form to enter or
 // open it by.
+#include "platform/dir_services_win32.h"
 #include "platform/dir_services.h"
 
 #include "platform/char_code.h"
@@ -25,6 +26,7 @@ void fill(const WIN32_FIND_DATAW& found, find_data& data) {
     data.name = wide_to_ansi(name);
     data.disk_name = wide_to_utf8(name);
     data.is_directory = (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    data.listed_regular = false;
 }
 
 bool ends_in_separator(const std::string& pattern) {
@@ -76,6 +78,7 @@ find_search* find_first(const char* pattern, find_data& data) {
         data.name = ".";
         data.disk_name = ".";
         data.is_directory = true;
+        data.listed_regular = false;
         return new find_search{INVALID_HANDLE_VALUE};
     }
     WIN32_FIND_DATAW found;
@@ -111,13 +114,9 @@ bool find_any(const char* pattern) {
     return true;
 }
 
-namespace {
-
-// The current directory as the wide call gives it, whole however long; empty
-// when it cannot be read.
+// Asked for its size first; a second call that no longer fits means it
+// changed in between: ask again.
 std::wstring current_directory_wide() {
-    // Asked for its size first; a second call that no longer fits means it
-    // changed in between: ask again.
     for (int attempt = 0; attempt < 4; ++attempt) {
         DWORD size = GetCurrentDirectoryW(0, nullptr);
         if (size == 0)
@@ -134,22 +133,73 @@ std::wstring current_directory_wide() {
     return std::wstring();
 }
 
-// Makes path current when its full path is one Windows takes as the current
-// directory: with the separator it gets at its end, shorter than MAX_PATH
-// characters. Windows refuses a longer one itself; Wine takes it but writes
-// it past the end of the process's fixed buffer for the current directory,
-// so the length is checked here, before the call.
-bool enter_directory(const std::wstring& path) {
+namespace {
+
+const wchar_t literal_prefix[] = L"\\\\?\\";
+
+bool has_literal_prefix(const std::wstring& path) {
+    return path.compare(0, 4, literal_prefix) == 0;
+}
+
+} // namespace
+
+std::wstring literal_path(const std::wstring& directory, const std::wstring& name) {
+    std::wstring path;
+    if (has_literal_prefix(directory))
+        path = directory;
+    else if (directory.compare(0, 2, L"\\\\") == 0)
+        path = L"\\\\?\\UNC" + directory.substr(1);
+    else
+        path = literal_prefix + directory;
+    if (!name.empty()) {
+        if (path.back() != L'\\')
+            path += L'\\';
+        path += name;
+    }
+    return path;
+}
+
+namespace {
+
+// The full path of path as Windows reads it; empty when it cannot be told.
+std::wstring full_path(const std::wstring& path) {
     DWORD size = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
     if (size == 0)
-        return false;
+        return std::wstring();
     std::wstring full(size, L'\0');
     DWORD length = GetFullPathNameW(path.c_str(), size, &full[0], nullptr);
     if (length == 0 || length >= size)
-        return false;
+        return std::wstring();
     full.resize(length);
+    return full;
+}
+
+// Makes full (a full path, or one with the \\?\ prefix) current when it is
+// one Windows takes as the current directory: with the separator it gets at
+// its end, shorter than MAX_PATH characters. Windows refuses a longer one
+// itself; Wine takes it but writes it past the end of the process's fixed
+// buffer for the current directory, so the length is checked here, before
+// the call.
+bool enter_full_path(const std::wstring& full) {
     std::size_t with_separator = full.size() + (full.back() == L'\\' ? 0 : 1);
     return with_separator < MAX_PATH && SetCurrentDirectoryW(full.c_str()) != 0;
+}
+
+// Makes path current, as Windows reads it.
+bool enter_directory(const std::wstring& path) {
+    std::wstring full = full_path(path);
+    return !full.empty() && enter_full_path(full);
+}
+
+// Makes the directory current that full (a full path) names as it stands.
+// Windows reads a last part named like a device ("con", "aux.html") as that
+// device, and drops a trailing dot or space; only then is the \\?\ form
+// used, so that every other directory is entered, and kept as the current
+// directory, exactly as before.
+bool enter_literal_directory(const std::wstring& full) {
+    if (has_literal_prefix(full) || full_path(full) == full)
+        return enter_full_path(full);
+    return enter_full_path(literal_path(full, std::wstring()));
 }
 
 } // namespace
@@ -158,7 +208,16 @@ bool enter_directory(const std::wstring& path) {
 void hold_directory_answers() {}
 void drop_directory_answers() {}
 
-std::string get_current_directory() { return wide_to_ansi(current_directory_wide()); }
+std::string get_current_directory() {
+    // A directory entered by its \\?\ form may keep that form as the
+    // current directory; it is presented as the plain path it stands for.
+    std::wstring path = current_directory_wide();
+    if (path.compare(0, 8, L"\\\\?\\UNC\\") == 0)
+        path.erase(2, 6);
+    else if (has_literal_prefix(path))
+        path.erase(0, 4);
+    return wide_to_ansi(path);
+}
 
 bool set_current_directory(const char* name) {
     std::wstring wide;
@@ -213,11 +272,21 @@ saved_directory* save_current_directory() {
 }
 
 // The saved path is the way back from anywhere, and Windows takes no path
-// long enough for one kept at each level to matter.
-bool enter_subdirectory(saved_directory*, const char* name) { return set_current_directory(name); }
+// long enough for one kept at each level to matter. Both ways are taken by
+// the full path as it stands, so that a directory named like a device is
+// entered, and left, as the directory it is.
+bool enter_subdirectory(saved_directory* saved, const char* name) {
+    std::wstring wide;
+    if (!utf8_to_wide(name, wide))
+        return false;
+    std::wstring full = saved->path;
+    if (full.back() != L'\\')
+        full += L'\\';
+    return enter_literal_directory(full + wide);
+}
 
 bool restore_directory(saved_directory* saved) {
-    if (!enter_directory(saved->path))
+    if (!enter_literal_directory(saved->path))
         return false;
     return !saved->identity_known || is_current_directory(saved->identity);
 }

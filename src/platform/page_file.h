@@ -14,8 +14,11 @@ struct page_file; // a page open for reading
 // Opens the page whose name on disk is name (find_data's disk_name) for
 // reading in binary when it is a regular file (after following links).
 // Returns nullptr for anything else: a missing or unreadable file, a
-// directory, a FIFO, a socket or a device. Never blocks.
-page_file* open_page_file(const char* name);
+// directory, a FIFO, a socket or a device. Never blocks, and never opens
+// a device (a link to one included), which may act on being opened.
+// listed_regular is find_data's: when the listing said a regular file, the
+// page is opened without a question about its type first.
+page_file* open_page_file(const char* name, bool listed_regular);
 
 // Reads up to size bytes; returns how many were read, 0 at the end of the file
 // and on a read error.

@@ -16,10 +16,37 @@ struct page_file {
     file_identity identity; // of the file opened
 };
 
-page_file* open_page_file(const char* name) {
-    // O_NONBLOCK keeps the open of a FIFO from waiting for a writer; the
-    // type test then turns away everything that is not a regular file.
-    int fd = open(name, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+namespace {
+
+// The descriptor of name, opened without blocking when it is a regular file
+// after following links; -1 otherwise. Opening a device acts on it (a
+// pseudo-terminal is allocated, a tape rewinds), so its type is asked
+// first: stat, then open.
+int open_regular_file(const char* name, int flags) {
+    struct stat st;
+    if (stat(name, &st) != 0 || !S_ISREG(st.st_mode))
+        return -1;
+    return open(name, flags);
+}
+
+} // namespace
+
+page_file* open_page_file(const char* name, bool listed_regular) {
+    // O_NONBLOCK keeps the open of a FIFO put in the page's place from
+    // waiting for a writer; the type test after the open turns away
+    // everything that is not a regular file.
+    const int flags = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+    int fd = -1;
+    if (listed_regular) {
+        // The listing's word saves the stat. A link put in the page's place
+        // since would be followed, so none is: O_NOFOLLOW fails on it
+        // (ELOOP; EMLINK on FreeBSD), and it is asked about like any link.
+        fd = open(name, flags | O_NOFOLLOW);
+        if (fd < 0 && errno != ELOOP && errno != EMLINK)
+            return nullptr;
+    }
+    if (fd < 0)
+        fd = open_regular_file(name, flags);
     if (fd < 0)
         return nullptr;
     struct stat st;

@@ -1,8 +1,9 @@
-// Windows page files: opened by their wide names, with full sharing and only
-// when they are disk files, read with ReadFile.
+// Windows page files: opened by their wide names and full paths, with full
+// sharing and only when they are disk files, read with ReadFile.
 #include "platform/page_file.h"
 
 #include "platform/char_code_win32.h"
+#include "platform/dir_services_win32.h"
 
 #include <cstdint>
 #include <windows.h>
@@ -14,12 +15,20 @@ struct page_file {
     file_identity identity; // of the file opened
 };
 
-page_file* open_page_file(const char* name) {
+page_file* open_page_file(const char* name, bool) {
     // By the wide name, so that a page whose name the ANSI code page lacks
-    // is still read.
+    // is still read. A name in the current directory (all a listing gives)
+    // is opened by its full path as it stands: by its plain name, Windows
+    // would open the device AUX for "aux.html", or COM1 for "com1.htm".
     std::wstring wide;
     if (!utf8_to_wide(name, wide))
         return nullptr;
+    if (wide.find_first_of(L"\\/:") == std::wstring::npos) {
+        std::wstring directory = current_directory_wide();
+        if (directory.empty())
+            return nullptr;
+        wide = literal_path(directory, wide);
+    }
     // Full sharing, so a page that another program has open can still be
     // read; anything that is not a disk file (a pipe, the console, a
     // device such as NUL) is turned away before it could block a read.

@@ -109,8 +109,9 @@ std::size_t read_from_page_file(void* source, char* buffer, std::size_t size) {
 
 } // namespace
 
-void scan_page(const std::string& page_name, const std::string& disk_name) {
-    page_file* file = open_page_file(disk_name.c_str());
+void scan_page(const find_data& page) {
+    const std::string& page_name = page.name;
+    page_file* file = open_page_file(page.disk_name.c_str(), page.listed_regular);
     announce_page(page_name);
     if (!file)
         return;

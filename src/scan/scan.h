@@ -2,15 +2,17 @@
 // "HREF=" attribute on it to check_link.
 #pragma once
 
+#include "platform/dir_services.h"
+
 #include <cstddef>
 #include <string>
 
-// Announces the page (console and page list) under its presented name
-// page_name, opens it by its name on disk, reads it line by line and checks
-// every attribute on each line. A page that cannot be opened, that is not a
+// Announces the page (console and page list) under its presented name,
+// opens it by its name on disk, reads it line by line and checks every
+// attribute on each line. A page that cannot be opened, that is not a
 // regular file, or that is one of the run's own output files, is announced
 // and yields no lines.
-void scan_page(const std::string& page_name, const std::string& disk_name);
+void scan_page(const find_data& page);
 
 // Searches one line: first every "href=" from left to right, then every
 // "HREF=", each handed to check_link, resuming 4 bytes after the position it

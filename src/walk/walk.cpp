@@ -78,7 +78,7 @@ void walk_directory() {
     std::list<find_data> entries;
     list_directory("*.htm?", entries);
     for (const find_data& page : entries)
-        scan_page(page.name, page.disk_name);
+        scan_page(page);
 
     // The path is read only for the warning and not kept through the
     // descents below: a deep walk would hold one whole path for each level.

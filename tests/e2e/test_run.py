@@ -169,6 +169,64 @@ class RunTest(SiteTest):
                                               self.site, "a.html"))
 
 
+class ClosedStandardStreams(SiteTest):
+    # Windows hands a program started without a stream no handle that a file
+    # opened later could take, and its C runtime drops writes to such a
+    # stream. Under Wine the descriptors closed here are taken by Wine's own
+    # files before the program starts (standard output becomes the
+    # connection to the Wine server), which no Windows program can mend.
+    @posix_only("Wine's own files take the closed descriptors before the program starts")
+    def test_reports_hold_only_their_own_lines(self):
+        # Started with standard streams closed (a scheduler, a detached job),
+        # the report files must not take their places: the console lines
+        # would land in the first of them. Each row is the redirections of
+        # one run; the reports must be what a run with every stream open
+        # writes, byte for byte, and the console (when open) as well.
+        self._check_runs(["/bin/sh", "-c", 'exec "$0" $1'])
+
+    @posix_only("Wine's own files take the closed descriptors before the program starts")
+    @unittest.skipUnless(os.geteuid() == 0 and shutil.which("unshare"),
+                         "needs root and unshare to run without a null device")
+    def test_reports_hold_only_their_own_lines_without_a_null_device(self):
+        # A bare chroot or container may have no /dev/null: an empty /dev
+        # in a mount namespace of the run's own.
+        probe = subprocess.run(["unshare", "-m", "sh", "-c", "mount -t tmpfs none /dev"],
+                               stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=60)
+        if probe.returncode != 0:
+            self.skipTest("this system lets no mount namespace be made")
+        self._check_runs(["unshare", "-m", "/bin/sh", "-c",
+                          'mount -t tmpfs none /dev && test ! -e /dev/null && exec "$0" $1'])
+
+    def _check_runs(self, command):
+        """Runs hrefcheck through command (which takes it as $0 and the
+        redirections as $1) once for each set of redirections."""
+        write(self.path("a.html"), '<a href="gone.html">\n')
+        write(self.path("sub/b.html"), '<a href="b.html">\n<a href="gone.html">\n')
+        pages = [(self.site, "a.html"), (self.path("sub"), "b.html")]
+        missing = b"gone.html" + sjis("\tがリンク切れです")
+        expected_log = (entry(missing, 1, self.site, "a.html") +
+                        entry(missing, 2, self.path("sub"), "b.html"))
+        expected_list = b"".join(page_list_line(d, p) for d, p in pages)
+        expected_console = b"".join(console_line(d, p) for d, p in pages)
+        for redirections in (">&-", "<&- >&-", "<&- >&- 2>&-", ">&- 2>&-", "<&-"):
+            with self.subTest(redirections=redirections):
+                for name in ("href-err.log", "file-list.txt"):
+                    if os.path.exists(self.path(name)):
+                        os.remove(self.path(name))
+                # The redirections are written into the shell's command, as
+                # a parameter's value would be one word, not redirections.
+                process = subprocess.run(
+                    command[:-1] + [command[-1].replace("$1", redirections), HREFCHECK],
+                    cwd=self.site, stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=60)
+                self.assertEqual(process.returncode, 0)
+                if "2>&-" not in redirections:
+                    check_quiet_stderr(process.stderr)
+                self.assertEqual(read_if_file(self.path("href-err.log")), expected_log)
+                self.assertEqual(read_if_file(self.path("file-list.txt")), expected_list)
+                self.assertEqual(process.stdout,
+                                 b"" if ">&-" in redirections else expected_console)
+
+
 class OwnOutputs(SiteTest):
     def test_a_page_that_is_one_of_the_runs_own_outputs_yields_no_lines(self):
         # Pages that are links to the two report files and to the console's

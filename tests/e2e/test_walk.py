@@ -4,6 +4,7 @@ trees."""
 
 import fcntl
 import os
+import re
 import select
 import shutil
 import socket
@@ -170,6 +171,51 @@ class WalkTest(SiteTest):
             entry(b"gone.html" + MISSING, 1, self.path("e"), "q.html"),
         ]))
 
+    def test_pages_and_directories_named_like_devices(self):
+        # A site copied from Linux may hold pages and directories that
+        # Windows would take for its devices (AUX, COM1, NUL, CON, PRN,
+        # LPT1) when opened by their plain names. Each is read, and each
+        # directory entered, as the entry it is. Under Wine the file trace
+        # shows every path handed to the file system: none may name a
+        # device, and Wine opens no device file of its own for one.
+        devices = ["aux", "com1", "con", "lpt1", "nul", "prn"]
+        for name in devices:
+            write(self.path(name + ".html"), '<a href="gone-%s">\n' % name)
+        # Two directories in con: the way back from the first must lead to
+        # con itself for the second to be walked.
+        directories = ["aux", "con/a", "con/b", "z"]
+        for name in directories:
+            write(self.path(name, "in.html"), '<a href="gone-in-%s">\n' % name)
+        pages = ([(self.site, name + ".html") for name in devices] +
+                 [(self.path(name), "in.html") for name in directories])
+        env = dict(os.environ, HREFCHECK_WINEDEBUG="trace+file")
+        result = subprocess.run([HREFCHECK], cwd=self.site, stdout=subprocess.PIPE,
+                                stderr=subprocess.PIPE, timeout=120, env=env)
+        self.assertEqual(result.returncode, 0)
+        self.assertEqual(result.stdout, b"".join(console_line(d, p) for d, p in pages))
+        self.assertEqual(read_if_file(self.path("file-list.txt")),
+                         b"".join(page_list_line(d, p) for d, p in pages))
+        self.assertEqual(read_if_file(self.path("href-err.log")), b"".join(
+            [entry(b"gone-" + name.encode() + MISSING, 1, self.site, name + ".html")
+             for name in devices] +
+            [entry(b"gone-in-" + name.encode() + MISSING, 1, self.path(name), "in.html")
+             for name in directories]))
+        if not WINDOWS:
+            check_quiet_stderr(result.stderr)
+            return
+        # Every file the run opens is named by a drive path (shown as
+        # \??\Z:\...), each page by its own; a device is named \??\aux or
+        # \??\com1, and Wine then looks it up among its DOS devices
+        # (dosdevices/com1 is /dev/ttyS0).
+        opened = re.findall(rb'NtCreateFile handle=\S+ access=\S+ name=L"([^"]*)"',
+                            result.stderr)
+        self.assertEqual([name for name in opened if not re.match(rb"\\\\\?\?\\\\[A-Z]:", name)],
+                         [])
+        for name in devices:
+            with self.subTest(page=name):
+                self.assertTrue(any(name.encode() + b".html" in n for n in opened))
+        self.assertNotIn(b"get_dos_device", result.stderr)
+
     def test_hostile_trees(self):
         # Each row builds a site of its own and gives the pages the run must
         # announce, in order, and its whole error log; a row may also give a
@@ -178,12 +224,15 @@ class WalkTest(SiteTest):
             ("socket", self._socket_named_like_a_page),
             ("crowd", self._directory_of_100000_entries),
             ("race", self._pages_changed_between_listing_and_opening),
+            ("devices", self._links_to_devices_named_like_pages),
         ]
         for name, row in table:
             with self.subTest(name):
                 if name == "crowd" and WINDOWS:
                     # Wine takes minutes to open 100,000 files one by one.
                     self.skipTest("not on Windows: too slow under Wine for CI")
+                if name == "devices" and WINDOWS:
+                    self.skipTest("not on Windows: a site there holds no links to devices")
                 site = self.path(name)
                 os.mkdir(site)
                 pages, error_log, change = row(site)
@@ -207,6 +256,19 @@ class WalkTest(SiteTest):
         write(os.path.join(site, "z.html"), '<a href="gone">\n')
         return ([(site, "sock.html"), (site, "z.html")],
                 entry(b"gone" + MISSING, 1, site, "z.html"), None)
+
+    def _links_to_devices_named_like_pages(self, site):
+        # Opening a device acts on it: /dev/ptmx makes a pseudo-terminal,
+        # /dev/zero never ends. Each link is announced and yields no lines;
+        # a link to a page is still read. (That no device is even opened is
+        # shown by the page file's unit test.)
+        for page, target in [("null.html", "/dev/null"), ("ptmx.html", "/dev/ptmx"),
+                             ("zero.html", "/dev/zero"), ("page.html", "real")]:
+            os.symlink(target, os.path.join(site, page))
+        write(os.path.join(site, "real"), '<a href="gone">\n')
+        return ([(site, "null.html"), (site, "page.html"), (site, "ptmx.html"),
+                 (site, "zero.html")],
+                entry(b"gone" + MISSING, 1, site, "page.html"), None)
 
     def _directory_of_100000_entries(self, site):
         names = ["p%06d.html" % i for i in range(100000)]

@@ -4,6 +4,7 @@
 
 #include "test_support.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <random>
@@ -324,6 +325,53 @@ TEST(FindAny, AgreesWithFullRuleOnRandomNames) {
     // Both answers must have come up often, or the comparison proves little.
     EXPECT_GT(found, 500);
     EXPECT_GT(missed, 500);
+}
+
+// A page the listing says is a regular file is opened without a question
+// about its type; everything else (a link, which may lead to a device, and
+// anything that is no regular file) must not be marked so.
+TEST(DirectorySearch, MarksWhatTheListingSaysIsARegularFile) {
+    temp_dir dir;
+    write_file("page.html", "x");
+    ASSERT_EQ(symlink("page.html", "link.html"), 0);
+    ASSERT_EQ(symlink("/dev/null", "null.html"), 0);
+    ASSERT_EQ(mkfifo("fifo.html", 0644), 0);
+    ASSERT_EQ(mkdir("dir.html", 0755), 0);
+    DIR* listing = opendir(".");
+    ASSERT_NE(listing, nullptr);
+    bool typed = true;
+    while (struct dirent* entry = readdir(listing))
+        if (std::string(entry->d_name) == "page.html")
+            typed = entry->d_type == DT_REG;
+    closedir(listing);
+    if (!typed)
+        GTEST_SKIP() << "this file system's listing tells no entry types";
+
+    struct row {
+        const char* name;
+        bool listed_regular;
+    };
+    const row table[] = {
+        {"dir.html", false},  {"fifo.html", false}, {"link.html", false},
+        {"null.html", false}, {"page.html", true},
+    };
+    find_data data;
+    data.listed_regular = true; // each entry must set it, not leave it
+    find_search* search = find_first("*.htm?", data);
+    ASSERT_NE(search, nullptr);
+    for (const row& r : table) {
+        SCOPED_TRACE(r.name);
+        EXPECT_EQ(data.disk_name, r.name);
+        EXPECT_EQ(data.listed_regular, r.listed_regular);
+        EXPECT_EQ(find_next(search, data), &r != &table[4]);
+    }
+    find_close(search);
+
+    // The directory itself, found by a pattern that ends in '/', is none.
+    search = find_first("./", data);
+    ASSERT_NE(search, nullptr);
+    EXPECT_FALSE(data.listed_regular);
+    find_close(search);
 }
 
 // While answers are held, the current directory's path is read once; any

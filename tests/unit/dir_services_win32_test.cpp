@@ -297,6 +297,37 @@ TEST(CurrentDirectory, IsEnteredLeftAndTold) {
     EXPECT_EQ(get_current_directory(), dir.path());
 }
 
+// Windows reads a last part named like a device ("con", "aux.html") as that
+// device when a path is made of plain names; the walk enters and leaves such
+// directories as the directories they are, and tells them by their names.
+TEST(CurrentDirectory, DirectoriesNamedLikeDevicesAreEnteredAndLeft) {
+    temp_dir dir;
+    const std::wstring here = ascii_wide(dir.path());
+    for (const wchar_t* name : {L"con", L"con\\aux.html", L"con\\aux.html\\nul"})
+        ASSERT_TRUE(make_wide_directory(L"\\\\?\\" + here + L"\\" + name));
+    saved_directory* top = save_current_directory();
+    ASSERT_NE(top, nullptr);
+    ASSERT_TRUE(enter_subdirectory(top, "con"));
+    EXPECT_EQ(get_current_directory(), dir.path() + "\\con");
+    saved_directory* con = save_current_directory();
+    ASSERT_NE(con, nullptr);
+    ASSERT_TRUE(enter_subdirectory(con, "aux.html"));
+    EXPECT_EQ(get_current_directory(), dir.path() + "\\con\\aux.html");
+    saved_directory* aux = save_current_directory();
+    ASSERT_NE(aux, nullptr);
+    ASSERT_TRUE(enter_subdirectory(aux, "nul"));
+    EXPECT_EQ(get_current_directory(), dir.path() + "\\con\\aux.html\\nul");
+    EXPECT_FALSE(enter_subdirectory(aux, "prn")); // no such directory: nor the printer
+    ASSERT_TRUE(restore_directory(aux));
+    EXPECT_EQ(get_current_directory(), dir.path() + "\\con\\aux.html");
+    ASSERT_TRUE(restore_directory(con));
+    EXPECT_EQ(get_current_directory(), dir.path() + "\\con");
+    ASSERT_TRUE(restore_directory(top));
+    EXPECT_EQ(get_current_directory(), dir.path());
+    for (saved_directory* saved : {aux, con, top})
+        release_directory(saved);
+}
+
 TEST(CurrentDirectory, IsToldWholeBeyondThePathLimitAndEnteredNoDeeperThanWindowsTakes) {
     temp_dir dir;
     ASSERT_TRUE(is_ascii_text(dir.path())) << "character counts below take one byte each";
@@ -331,6 +362,12 @@ TEST(CurrentDirectory, IsToldWholeBeyondThePathLimitAndEnteredNoDeeperThanWindow
     ASSERT_NE(saved, nullptr);
     EXPECT_FALSE(set_current_directory(too_long.c_str()));
     EXPECT_EQ(get_current_directory(), expected);
+    // The walk's way in takes the same limit.
+    EXPECT_FALSE(enter_subdirectory(saved, too_long.c_str()));
+    EXPECT_EQ(get_current_directory(), expected);
+    ASSERT_TRUE(enter_subdirectory(saved, fits.c_str()));
+    EXPECT_EQ(get_current_directory(), expected + "\\" + fits);
+    ASSERT_TRUE(restore_directory(saved));
     ASSERT_TRUE(set_current_directory(fits.c_str()));
     EXPECT_EQ(get_current_directory(), expected + "\\" + fits);
     EXPECT_EQ(GetCurrentDirectoryW(0, nullptr), longest + 1) << "the size with the null";

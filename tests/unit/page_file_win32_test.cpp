@@ -14,7 +14,7 @@ namespace {
 // Everything the page named name on disk holds; "(not opened)" when it does
 // not open.
 std::string page_contents(const std::string& name) {
-    page_file* file = open_page_file(name.c_str());
+    page_file* file = open_page_file(name.c_str(), false);
     if (!file)
         return "(not opened)";
     std::string contents;
@@ -65,6 +65,25 @@ TEST(PageFile, OpensAPageByItsNameOnDisk) {
     }
 }
 
+// An ASCII text as a wide string.
+std::wstring ascii_wide(const std::string& text) { return std::wstring(text.begin(), text.end()); }
+
+// By its plain name, Windows opens the device AUX for "aux.html" (Wine opens
+// the serial port behind COM1 for it), and COM1 for "com1.htm". A page so
+// named is read as the page it is.
+TEST(PageFile, OpensPagesNamedLikeDevices) {
+    temp_dir dir;
+    const std::wstring here = ascii_wide(dir.path());
+    const char* const pages[] = {"aux.html", "com1.html", "con.html", "lpt1.html",
+                                 "nul.html", "prn.html",  "com1.htm", "aux"};
+    for (const char* page : pages)
+        ASSERT_TRUE(make_wide_file(L"\\\\?\\" + here + L"\\" + ascii_wide(page), page));
+    for (const char* page : pages) {
+        SCOPED_TRACE(page);
+        EXPECT_EQ(page_contents(page), page);
+    }
+}
+
 TEST(PageFile, OpensOnlyDiskFilesAndNeverBlocks) {
     temp_dir dir;
     write_file("page.html", "abc");
@@ -75,18 +94,18 @@ TEST(PageFile, OpensOnlyDiskFilesAndNeverBlocks) {
     HANDLE server = CreateNamedPipeA(pipe_name.c_str(), PIPE_ACCESS_DUPLEX, PIPE_TYPE_BYTE, 1, 64,
                                      64, 0, nullptr);
     ASSERT_NE(server, INVALID_HANDLE_VALUE);
-    EXPECT_EQ(open_page_file(pipe_name.c_str()), nullptr);
+    EXPECT_EQ(open_page_file(pipe_name.c_str(), false), nullptr);
     CloseHandle(server);
 
-    EXPECT_EQ(open_page_file("NUL"), nullptr); // a character device
-    EXPECT_EQ(open_page_file("dir.html"), nullptr);
-    EXPECT_EQ(open_page_file("missing.html"), nullptr);
+    EXPECT_EQ(open_page_file("\\\\.\\NUL", false), nullptr); // a character device
+    EXPECT_EQ(open_page_file("dir.html", false), nullptr);
+    EXPECT_EQ(open_page_file("missing.html", false), nullptr);
 
     // A page another program holds open for writing, sharing it, is read.
     HANDLE writer = CreateFileA("page.html", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                 nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     ASSERT_NE(writer, INVALID_HANDLE_VALUE);
-    page_file* file = open_page_file("page.html");
+    page_file* file = open_page_file("page.html", false);
     ASSERT_NE(file, nullptr);
     char buffer[8];
     EXPECT_EQ(read_page_file(file, buffer, sizeof buffer), 3u);
@@ -99,7 +118,7 @@ TEST(PageFile, OpensOnlyDiskFilesAndNeverBlocks) {
     HANDLE locker = CreateFileA("page.html", GENERIC_READ, 0, nullptr, OPEN_EXISTING,
                                 FILE_ATTRIBUTE_NORMAL, nullptr);
     ASSERT_NE(locker, INVALID_HANDLE_VALUE);
-    EXPECT_EQ(open_page_file("page.html"), nullptr);
+    EXPECT_EQ(open_page_file("page.html", false), nullptr);
     CloseHandle(locker);
 }
 
