@@ -65,16 +65,17 @@ def byte_page(*links):
 
 # Characters that code page 932 holds twice, by their first code (the one
 # iconv writes) and their second codes: ∵ 81 E6, 87 9A and FA 5B; 髙 FB FC
-# and EE E0; Ⅰ 87 54 and FA 4A. 橋 is 8B B4, 高 8D 82, ⅰ FA 40.
+# and EE E0; Ⅰ 87 54 and FA 4A. 橋 is 8B B4, 高 8D 82, Ⅱ 87 55 (not ⅰ, by
+# which Windows finds Ⅰ, as it folds the case of every letter).
 HELD_TWICE_LINKS = [
     b"a/\x87\x9a.html", b"a/\xfa\x5b.html", b"a/\x81\xe6.html",
     b"b/\xee\xe0\x8b\xb4.html", b"b/\xfb\xfc\x8b\xb4.html",
     b"c/\xfa\x4a.html", b"c/\x87\x54.html",
-    b"b/\x8d\x82\x8b\xb4.html", b"c/\xfa\x40.html",
+    b"b/\x8d\x82\x8b\xb4.html", b"c/\x87\x55.html",
 ]
 HELD_TWICE_MISSING = [
     (b"b/\x8d\x82\x8b\xb4.html" + MISSING, 8, "", "index.html"),
-    (b"c/\xfa\x40.html" + MISSING, 9, "", "index.html"),
+    (b"c/\x87\x55.html" + MISSING, 9, "", "index.html"),
 ]
 
 

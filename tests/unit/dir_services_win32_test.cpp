@@ -273,7 +273,9 @@ TEST(DirectorySearch, LooksUpAUtf8LinkByItsCharactersWhenTheAnsiSearchFindsNothi
 
 // Code page 932 holds some characters twice: ∵ 81 e6, 87 9a and fa 5b; 髙
 // fb fc and ee e0; Ⅰ 87 54 and fa 4a. Windows reads every code as the one
-// character, so a link finds the name by either.
+// character, so a link finds the name by either. (Windows also folds the
+// case of letters beyond ASCII: ⅰ fa 40 finds Ⅰ, so Ⅱ 87 55 stands for a
+// name that is not there.)
 TEST(DirectorySearch, FindsACharacterCodePage932HoldsTwiceByEitherCode) {
     temp_dir dir;
     ASSERT_TRUE(make_wide_file(L"\u2235.html", "x"));       // ∵.html
@@ -295,7 +297,7 @@ TEST(DirectorySearch, FindsACharacterCodePage932HoldsTwiceByEitherCode) {
         {"\x87\x54.html", {one}},
         {"\xfa\x4a.html", {one}},
         {"\x8d\x82\x8b\xb4.html", {}}, // 高橋
-        {"\xfa\x40.html", {}},         // ⅰ
+        {"\x87\x55.html", {}},         // Ⅱ
     };
     for (const lookup_case& c : cases) {
         SCOPED_TRACE("pattern " + testing::PrintToString(c.pattern));
