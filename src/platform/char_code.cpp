@@ -117,9 +117,9 @@ bool ends_in_separator(const std::string& path) {
 
 namespace {
 
-// The slot of a lead byte that begins a second code somewhere (0x87 for NEC
-// row 13, 0xED and 0xEE for the NEC-selected IBM extensions, 0xFA-0xFC for
-// the IBM extensions), or -1 for every other byte.
+// The slot of a lead byte that may begin a second code (0x87 for NEC row
+// 13, 0xED and 0xEE for the NEC-selected IBM extensions, 0xFA-0xFC for the
+// IBM extensions).
 int second_code_slot(unsigned char lead) {
     switch (lead) {
     case 0x87:
@@ -128,12 +128,8 @@ int second_code_slot(unsigned char lead) {
         return 1;
     case 0xEE:
         return 2;
-    case 0xFA:
-    case 0xFB:
-    case 0xFC:
-        return 3 + (lead - 0xFA);
     default:
-        return -1;
+        return 3 + (lead - 0xFA);
     }
 }
 
@@ -155,9 +151,9 @@ unsigned converted_first_code(unsigned char lead, unsigned char trail) {
 } // namespace
 
 unsigned first_code(unsigned char lead, unsigned char trail) {
-    int slot = second_code_slot(lead);
-    if (slot < 0)
+    if (!may_begin_second_code(lead))
         return (static_cast<unsigned>(lead) << 8) | trail;
+    int slot = second_code_slot(lead);
     // Each pair is converted once in a run and kept: a match may compare the
     // same two characters again and again while it backtracks. 0 is no
     // pair's answer, so it stands for one not asked yet.

@@ -48,6 +48,12 @@ bool ends_in_separator(const std::string& path);
 // ever converted.
 unsigned first_code(unsigned char lead, unsigned char trail);
 
+// True when lead may begin a second code (0x87, 0xED, 0xEE, 0xFA-0xFC):
+// for every other lead byte, first_code is the pair itself.
+inline bool may_begin_second_code(unsigned char lead) {
+    return lead == 0x87 || lead == 0xED || lead == 0xEE || (lead >= 0xFA && lead <= 0xFC);
+}
+
 // The text as the reports write it: a name or link that is UTF-8 text in its
 // Shift_JIS form, anything else as its bytes.
 std::string presented_text(const std::string& text);

@@ -30,13 +30,15 @@ bool same_char(const reading& p, std::size_t at_p, std::size_t size_p, const rea
         return true;
     // Two different pairs of code page 932 may still be one character, which
     // the code page holds twice; its second code counts as the first, on
-    // either side. Pairs that differ are rare in a match, and only their
-    // lead bytes are looked at unless one of them may begin a second code.
+    // either side. Only a pair whose lead byte may begin a second code goes
+    // further than a look at the two lead bytes.
     if (size_p != 2 || p.utf8 || n.utf8)
         return false;
     auto byte = [](const std::string& text, std::size_t at) {
         return static_cast<unsigned char>(text[at]);
     };
+    if (!may_begin_second_code(byte(p.text, at_p)) && !may_begin_second_code(byte(n.text, at_n)))
+        return false;
     return first_code(byte(p.text, at_p), byte(p.text, at_p + 1)) ==
            first_code(byte(n.text, at_n), byte(n.text, at_n + 1));
 }
