@@ -118,6 +118,33 @@ void name_matches_directory(benchmark::State& state) {
 }
 BENCHMARK(name_matches_directory)->DenseRange(0, 3);
 
+// The same over Shift_JIS names (ページ01.html ...: ペ 83 79, ー 81 5b, ジ 83
+// 57), with a link that is there, one whose first character differs from
+// every name's (表紙.html, 95 5c 8e 86), and one that begins with a second
+// code (髙橋.html written ee e0 8b b4).
+void name_matches_shift_jis_directory(benchmark::State& state) {
+    std::vector<std::string> names = {".", ".."};
+    for (int k = 1; k < 33; ++k) {
+        char name[32];
+        std::snprintf(name, sizeof name, "\x83\x79\x81\x5b\x83\x57%02d.html", k);
+        names.push_back(name);
+    }
+    const std::string patterns[] = {"\x83\x79\x81\x5b\x83\x57"
+                                    "17.html",
+                                    "\x95\x5c\x8e\x86.html", "\xee\xe0\x8b\xb4.html"};
+    const char* labels[] = {"page 17", "another character", "a second code"};
+    const std::string& pattern = patterns[state.range(0)];
+    state.SetLabel(labels[state.range(0)]);
+    for (auto _ : state) {
+        int matched = 0;
+        for (const std::string& name : names)
+            matched += name_matches(pattern, name);
+        benchmark::DoNotOptimize(matched);
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * names.size()));
+}
+BENCHMARK(name_matches_shift_jis_directory)->DenseRange(0, 2);
+
 // A directory like one of a site, made and entered for the searches below.
 class site_directory {
   public:

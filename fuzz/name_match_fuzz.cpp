@@ -2,6 +2,8 @@
 // reference: each side cut into its characters (UTF-8 when it is UTF-8 text,
 // the code page 932 reading otherwise), then a table of which pattern suffix
 // matches which name suffix, filled from the rules one character at a time.
+// Two code page 932 pairs are told the same character by reading both
+// through the converter, not by the matcher's own first codes.
 // The input is the pattern, a zero byte, and the name. The search order is
 // checked to be a total order.
 #include "platform/char_code.h"
@@ -31,9 +33,21 @@ std::string fold(const std::string& c) {
     return c;
 }
 
+// Two characters are the same when their bytes are, but for the ASCII
+// letters' case; two pairs of code page 932 (neither side UTF-8 text) also
+// when they read as one character, which the code page holds twice.
+bool same_character(const std::string& p, bool p_utf8, const std::string& n, bool n_utf8) {
+    if (fold(p) == fold(n))
+        return true;
+    std::string p_read, n_read;
+    return !p_utf8 && !n_utf8 && p.size() == 2 && n.size() == 2 && utf8_form(p, p_read) &&
+           utf8_form(n, n_read) && p_read == n_read;
+}
+
 // matches[i][j]: pattern from character i matches name from character j.
 bool reference_match(const std::string& pattern_text, const std::string& name_text) {
     std::vector<std::string> pattern = characters(pattern_text), name = characters(name_text);
+    bool pattern_utf8 = is_utf8_text(pattern_text), name_utf8 = is_utf8_text(name_text);
     std::size_t m = pattern.size(), n = name.size();
     std::vector<std::vector<bool>> matches(m + 1, std::vector<bool>(n + 1, false));
     matches[m][n] = true;
@@ -45,8 +59,9 @@ bool reference_match(const std::string& pattern_text, const std::string& name_te
             else if (pattern[i] == "?")
                 matches[i][j] = name_left ? matches[i + 1][j + 1] : matches[i + 1][j];
             else
-                matches[i][j] =
-                    name_left && fold(pattern[i]) == fold(name[j]) && matches[i + 1][j + 1];
+                matches[i][j] = name_left &&
+                                same_character(pattern[i], pattern_utf8, name[j], name_utf8) &&
+                                matches[i + 1][j + 1];
         }
     }
     return matches[0][0];

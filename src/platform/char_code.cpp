@@ -102,6 +102,68 @@ bool holds_backslash(const std::string& link) {
     return false;
 }
 
+bool ends_in_separator(const std::string& path) {
+    if (path.empty() || (path.back() != '/' && path.back() != '\\'))
+        return false;
+    if (path.back() == '/' || is_utf8_text(path))
+        return true;
+    // A 0x5C ends the path as a backslash only when the reading from the
+    // first byte reaches it as a character by itself.
+    std::size_t at = 0;
+    while (at + char_size(path, at, false) < path.size())
+        at += char_size(path, at, false);
+    return at == path.size() - 1;
+}
+
+namespace {
+
+// The slot of a lead byte that may begin a second code (0x87 for NEC row
+// 13, 0xED and 0xEE for the NEC-selected IBM extensions, 0xFA-0xFC for the
+// IBM extensions).
+int second_code_slot(unsigned char lead) {
+    switch (lead) {
+    case 0x87:
+        return 0;
+    case 0xED:
+        return 1;
+    case 0xEE:
+        return 2;
+    default:
+        return 3 + (lead - 0xFA);
+    }
+}
+
+// The round trip of one pair through its character: code page 932 to UTF-8
+// and back, as the Shift_JIS form writes it. A pair the conversions do not
+// take both ways keeps its own bytes.
+unsigned converted_first_code(unsigned char lead, unsigned char trail) {
+    unsigned own = (static_cast<unsigned>(lead) << 8) | trail;
+    std::string pair{static_cast<char>(lead), static_cast<char>(trail)}, utf8;
+    if (!utf8_form(pair, utf8) || !is_utf8_text(utf8))
+        return own;
+    std::string form = shift_jis_form(utf8);
+    if (form.size() != 2 || char_size(form, 0, false) != 2)
+        return own;
+    return (static_cast<unsigned>(static_cast<unsigned char>(form[0])) << 8) |
+           static_cast<unsigned char>(form[1]);
+}
+
+} // namespace
+
+unsigned first_code(unsigned char lead, unsigned char trail) {
+    if (!may_begin_second_code(lead))
+        return (static_cast<unsigned>(lead) << 8) | trail;
+    int slot = second_code_slot(lead);
+    // Each pair is converted once in a run and kept: a match may compare the
+    // same two characters again and again while it backtracks. 0 is no
+    // pair's answer, so it stands for one not asked yet.
+    static unsigned short known[6][256];
+    unsigned short& answer = known[slot][trail];
+    if (answer == 0)
+        answer = static_cast<unsigned short>(converted_first_code(lead, trail));
+    return answer;
+}
+
 std::string presented_text(const std::string& text) {
     if (is_ascii(text) || !is_utf8_text(text))
         return text;

@@ -32,6 +32,28 @@ std::size_t char_size(const std::string& text, std::size_t at, bool utf8);
 // second byte of a code page 932 character (ソ is 0x83 0x5C, 表 0x95 0x5C).
 bool holds_backslash(const std::string& link);
 
+// True when path ends in a separator: a '/', or a 0x5C that is a backslash
+// by the rule of holds_backslash. The second byte of a code page 932
+// character never ends a path part: 代表, ソ and 予 end in 0x5C and name a
+// file, while 表 followed by 0x5C names a directory.
+bool ends_in_separator(const std::string& path);
+
+// The two bytes, as (first byte << 8) | second byte, that the Shift_JIS
+// form writes for the code page 932 character lead, trail (a pair by the
+// code page 932 reading). Code page 932 holds some characters twice (NEC
+// row 13, the IBM extensions); for the second code it gives the first:
+// ∵ 0x87 0x9A gives 0x81 0xE6, 髙 0xEE 0xE0 gives 0xFB 0xFC, Ⅰ 0xFA 0x4A gives
+// 0x87 0x54. Every other pair, and one that is no character there, gives
+// its own bytes; only the lead bytes 0x87, 0xED, 0xEE and 0xFA-0xFC are
+// ever converted.
+unsigned first_code(unsigned char lead, unsigned char trail);
+
+// True when lead may begin a second code (0x87, 0xED, 0xEE, 0xFA-0xFC):
+// for every other lead byte, first_code is the pair itself.
+inline bool may_begin_second_code(unsigned char lead) {
+    return lead == 0x87 || lead == 0xED || lead == 0xEE || (lead >= 0xFA && lead <= 0xFC);
+}
+
 // The text as the reports write it: a name or link that is UTF-8 text in its
 // Shift_JIS form, anything else as its bytes.
 std::string presented_text(const std::string& text);

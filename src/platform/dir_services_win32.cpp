@@ -29,10 +29,6 @@ void fill(const WIN32_FIND_DATAW& found, find_data& data) {
     data.listed_regular = false;
 }
 
-bool ends_in_separator(const std::string& pattern) {
-    return !pattern.empty() && (pattern.back() == '/' || pattern.back() == '\\');
-}
-
 bool is_directory_attributes(DWORD attributes) {
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
@@ -69,6 +65,8 @@ find_search* find_first(const char* pattern, find_data& data) {
     // on POSIX, without any search.
     if (text.empty() || is_network_or_device_path(pattern))
         return nullptr;
+    // A 0x5C that is the second byte of a character (代表, ソ, 予, *表)
+    // ends a name, not a directory part.
     if (ends_in_separator(text)) {
         // The search finds nothing for "docs/", "./" or "/", which would
         // make every directory link that passed the index.html test look

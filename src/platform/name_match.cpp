@@ -26,7 +26,21 @@ bool same_char(const reading& p, std::size_t at_p, std::size_t size_p, const rea
     if (size_p == 1)
         return fold(static_cast<unsigned char>(p.text[at_p])) ==
                fold(static_cast<unsigned char>(n.text[at_n]));
-    return std::memcmp(p.text.data() + at_p, n.text.data() + at_n, size_p) == 0;
+    if (std::memcmp(p.text.data() + at_p, n.text.data() + at_n, size_p) == 0)
+        return true;
+    // Two different pairs of code page 932 may still be one character, which
+    // the code page holds twice; its second code counts as the first, on
+    // either side. Only a pair whose lead byte may begin a second code goes
+    // further than a look at the two lead bytes.
+    if (size_p != 2 || p.utf8 || n.utf8)
+        return false;
+    auto byte = [](const std::string& text, std::size_t at) {
+        return static_cast<unsigned char>(text[at]);
+    };
+    if (!may_begin_second_code(byte(p.text, at_p)) && !may_begin_second_code(byte(n.text, at_n)))
+        return false;
+    return first_code(byte(p.text, at_p), byte(p.text, at_p + 1)) ==
+           first_code(byte(n.text, at_n), byte(n.text, at_n + 1));
 }
 
 bool match(const reading& pattern, const reading& name) {

@@ -9,7 +9,9 @@
 // included), '?' any one character or nothing once the name is used up, an
 // ASCII letter that is a character by itself matches regardless of case, and
 // every other character only the same bytes: the second byte of a double-byte
-// character is never folded (ア 0x83 0x41 does not match ヂ 0x83 0x61).
+// character is never folded (ア 0x83 0x41 does not match ヂ 0x83 0x61). A
+// character that code page 932 holds twice matches by either code on either
+// side read by the code page 932 reading (髙 0xEE 0xE0 matches 0xFB 0xFC).
 bool name_matches(const std::string& pattern, const std::string& name);
 
 // The same, with the readings of both sides already known (true for UTF-8).

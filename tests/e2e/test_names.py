@@ -20,6 +20,7 @@ BACKSLASH = sjis("【エラー】　ファイルパスに\\ が使われてい�
 # How a site's files are stored and written.
 SJIS = "Shift_JIS"  # a name copied byte for byte from a Shift_JIS system; a page in Shift_JIS
 UTF8 = "UTF-8"      # a name as Linux keeps it by convention; a page in UTF-8
+BYTES = "bytes"     # a path given and stored as bytes (names no converter writes)
 
 # Names that code page 932 lacks, each as it lies on disk (UTF-8 everywhere)
 # and as the program presents it.
@@ -54,6 +55,42 @@ def page(encoding, *links):
     """A page with one link a line, in that encoding."""
     text = "".join('<a href="%s">%d</a>\n' % (link, n) for n, link in enumerate(links, 1))
     return sjis(text) if encoding == SJIS else text.encode("utf-8")
+
+
+def byte_page(*links):
+    """A Shift_JIS page whose links are given as bytes (codes that iconv
+    never writes), one a line."""
+    return b"".join(b'<a href="%s">%d</a>\n' % (link, n) for n, link in enumerate(links, 1))
+
+
+# Characters that code page 932 holds twice, by their first code (the one
+# iconv writes) and their second codes: ∵ 81 E6, 87 9A and FA 5B; 髙 FB FC
+# and EE E0; Ⅰ 87 54 and FA 4A. 橋 is 8B B4, 高 8D 82, Ⅱ 87 55 (not ⅰ, by
+# which Windows finds Ⅰ, as it folds the case of every letter).
+HELD_TWICE_LINKS = [
+    b"a/\x87\x9a.html", b"a/\xfa\x5b.html", b"a/\x81\xe6.html",
+    b"b/\xee\xe0\x8b\xb4.html", b"b/\xfb\xfc\x8b\xb4.html",
+    b"c/\xfa\x4a.html", b"c/\x87\x54.html",
+    b"b/\x8d\x82\x8b\xb4.html", b"c/\x87\x55.html",
+]
+HELD_TWICE_MISSING = [
+    (b"b/\x8d\x82\x8b\xb4.html" + MISSING, 8, "", "index.html"),
+    (b"c/\x87\x55.html" + MISSING, 9, "", "index.html"),
+]
+
+
+def held_twice_row(name, how, names):
+    """A site whose Shift_JIS page links to ∵, 髙橋 and Ⅰ by each of their
+    codes, with the names stored in a, b and c as given."""
+    return Row(name, [("index.html", SJIS, byte_page(*HELD_TWICE_LINKS))] + [
+        ((directory.encode("ascii") + b"/" + page_name if how == BYTES else
+          directory + "/" + page_name), how, b"")
+        for directory, page_name in zip(["a", "b", "c"], names)
+    ], [("", "index.html")] + [
+        (directory, shown_name)
+        for directory, shown_name in zip(["a", "b", "c"],
+                                         names if how == BYTES else ["∵.html", "髙橋.html", "Ⅰ.html"])
+    ], HELD_TWICE_MISSING)
 
 
 # One site: its files, and what the run must write.
@@ -148,6 +185,27 @@ ROWS = [
     # Shift_JIS names copied byte for byte: ア 83 41 and ヂ 83 61 differ
     # only in a second byte that would fold like an ASCII letter, so ア.html
     # is missing beside ヂ.html, and ヂ sorts after イ 83 43, not before it.
+    # A Shift_JIS name that ends in the second byte 0x5C of 表, ソ or 予
+    # names a file, not a directory: each is found, by its name and by a
+    # wildcard, and a missing one (能 94 5C) is still missing.
+    Row("names-ending-in-5c", [
+        ("index.html", SJIS, page(SJIS, "代表", "ソ", "予", "*表", "能", "十/")),
+        ("代表", SJIS, b""),
+        ("ソ", SJIS, b""),
+        ("予", SJIS, b""),
+        ("十/index.html", SJIS, b""),
+    ], [
+        ("", "index.html"), ("十", "index.html"),
+    ], [
+        (sjis("能") + MISSING, 5, "", "index.html"),
+    ]),
+    # The characters code page 932 holds twice, linked by either code: the
+    # names are found whether Linux keeps them in UTF-8 or in the first code
+    # and presented as before; other characters are still missing.
+    held_twice_row("held-twice-utf8-names", UTF8, ["∵.html", "髙橋.html", "Ⅰ.html"]),
+    held_twice_row("held-twice-sjis-names", SJIS, ["∵.html", "髙橋.html", "Ⅰ.html"]),
+    held_twice_row("held-twice-second-codes-on-disk", BYTES,
+                   [b"\x87\x9a.html", b"\xee\xe0\x8b\xb4.html", b"\xfa\x4a.html"]),
     Row("sjis-names-by-bytes", [
         ("リンク.html", SJIS, page(SJIS, "ア.html", "一覧/テ.html", "一覧/ヂ.html")),
         ("ヂ.html", SJIS, b""),
@@ -215,6 +273,7 @@ ROWS = [
 POSIX_ONLY = {
     # Wine keeps names in UTF-8 and shows no name byte for byte.
     "sjis-names-by-bytes": "names stored as Shift_JIS bytes",
+    "held-twice-second-codes-on-disk": "names stored as Shift_JIS bytes",
 }
 
 
@@ -229,6 +288,8 @@ def stored(path, how):
     sees as those bytes."""
     if how == UTF8:
         return path.encode("utf-8")
+    if how == BYTES:
+        return path
     return b"/".join(on_disk(sjis(name)) for name in path.split("/"))
 
 

@@ -94,6 +94,76 @@ TEST(HoldsBackslash, LeavesTheSecondByteOfACharacterAlone) {
     }
 }
 
+TEST(EndsInSeparator, NeverTakesTheSecondByteOfACharacterForOne) {
+    struct separator_case {
+        const char* label;
+        std::string path;
+        bool expected;
+    };
+    const separator_case cases[] = {
+        {"slash", "docs/", true},
+        {"backslash", "docs\\", true},
+        {"root", "/", true},
+        {"empty", "", false},
+        {"a name", "docs/a.html", false},
+        // 代表, ソ and 予 end in the second byte 0x5C of 表, ソ and 予.
+        {"Shift_JIS 代表", sjis("代表"), false},
+        {"Shift_JIS ソ", sjis("ソ"), false},
+        {"Shift_JIS 予", sjis("予"), false},
+        {"Shift_JIS *表", "*" + sjis("表"), false},
+        {"Shift_JIS ソ in a directory", sjis("資料/ソ"), false},
+        {"Shift_JIS 表 then a backslash", sjis("表") + "\\", true},
+        {"Shift_JIS 表 then a slash", sjis("表") + "/", true},
+        {"Shift_JIS 表表, read from the first byte", sjis("表表"), false},
+        // A half-width katakana is one byte: ｿ then a backslash.
+        {"half-width katakana then a backslash", "\xbf\\", true},
+        // The byte before the 0x5C may lead a pair and still be the second
+        // byte of the one before it: 95 95 is one character.
+        {"a pair 95 95 then a backslash", "\x95\x95\\", true},
+        // あ is e3 81 82 in UTF-8: read as code page 932, 82 5C would be one
+        // character; a UTF-8 path is read as UTF-8.
+        {"UTF-8 あ then a backslash", "\xe3\x81\x82\\", true},
+        {"a lone lead byte then a backslash", "a\x95\\", false},
+    };
+    for (const separator_case& c : cases) {
+        SCOPED_TRACE(c.label);
+        EXPECT_EQ(ends_in_separator(c.path), c.expected);
+    }
+}
+
+// The codes a character has twice in code page 932 and the one the Shift_JIS
+// form writes: `printf '\x87\x9a' | iconv -f CP932 -t UTF-8 | iconv -f UTF-8
+// -t CP932 | od -An -tx1` gives 81 e6, and so on for each row.
+TEST(FirstCode, GivesTheCodeTheShiftJisFormWritesForTheCharacter) {
+    struct code_case {
+        const char* label;
+        unsigned pair;
+        unsigned expected;
+    };
+    const code_case cases[] = {
+        {"∵ NEC row 13", 0x879A, 0x81E6},
+        {"∵ IBM extension", 0xFA5B, 0x81E6},
+        {"∵ itself", 0x81E6, 0x81E6},
+        {"髙 NEC-selected IBM extension", 0xEEE0, 0xFBFC},
+        {"髙 itself", 0xFBFC, 0xFBFC},
+        {"Ⅰ IBM extension", 0xFA4A, 0x8754},
+        {"Ⅰ itself, in NEC row 13", 0x8754, 0x8754},
+        {"纊 NEC-selected, whose first code ends in 0x5C", 0xED40, 0xFA5C},
+        {"① only in NEC row 13", 0x8740, 0x8740},
+        {"表, a lead byte never converted", 0x955C, 0x955C},
+        {"no character after NEC row 13", 0x879D, 0x879D},
+        {"no character after the IBM extensions", 0xFC4C, 0xFC4C},
+    };
+    for (const code_case& c : cases) {
+        SCOPED_TRACE(c.label);
+        // Asked twice: the second answer is the one kept from the first.
+        for (int round = 0; round < 2; ++round)
+            EXPECT_EQ(first_code(static_cast<unsigned char>(c.pair >> 8),
+                                 static_cast<unsigned char>(c.pair & 0xFF)),
+                      c.expected);
+    }
+}
+
 TEST(PresentedText, WritesUtf8TextInShiftJisAndAnythingElseAsItsBytes) {
     struct presented_case {
         const char* label;

@@ -135,6 +135,71 @@ TEST(DirectorySearch, ComparesNamesAsCharacters) {
     find_close(search);
 }
 
+// Code page 932 holds some characters twice: ∵ 81 e6, 87 9a and fa 5b; 髙
+// fb fc and ee e0; Ⅰ 87 54 and fa 4a (each pair read back by `iconv -f CP932
+// -t UTF-8` as the same character; the first is what `iconv -f UTF-8 -t
+// CP932` writes). A Shift_JIS link finds the name by either code, whether it
+// is kept in UTF-8 (Python's str.encode("utf-8")) or in either code, and the
+// name is presented as it was before.
+TEST(DirectorySearch, FindsACharacterCodePage932HoldsTwiceByEitherCode) {
+    temp_dir dir;
+    struct held_twice {
+        const char* label;
+        std::string utf8, first;
+        std::vector<std::string> seconds;
+    };
+    const held_twice characters[] = {
+        {"∵", "\xe2\x88\xb5.html", "\x81\xe6.html", {"\x87\x9a.html", "\xfa\x5b.html"}},
+        {"髙橋",
+         "\xe9\xab\x99\xe6\xa9\x8b.html",
+         "\xfb\xfc\x8b\xb4.html",
+         {"\xee\xe0\x8b\xb4.html"}},
+        {"Ⅰ", "\xe2\x85\xa0.html", "\x87\x54.html", {"\xfa\x4a.html"}},
+    };
+    for (const char* box : {"utf8", "first", "second"})
+        ASSERT_EQ(mkdir(box, 0755), 0);
+    for (const held_twice& c : characters) {
+        write_file("utf8/" + c.utf8, "x");
+        write_file("first/" + c.first, "x");
+        write_file("second/" + c.seconds[0], "x");
+    }
+    for (const held_twice& c : characters) {
+        struct stored {
+            std::string box, presented;
+        };
+        for (const stored& where : {stored{"utf8/", c.first}, stored{"first/", c.first},
+                                    stored{"second/", c.seconds[0]}}) {
+            std::vector<std::string> links = c.seconds;
+            links.push_back(c.first);
+            for (const std::string& link : links) {
+                SCOPED_TRACE(std::string(c.label) + " in " + where.box + ", link " +
+                             testing::PrintToString(link));
+                EXPECT_EQ(search_all(where.box + link), names{where.presented});
+                EXPECT_TRUE(find_any((where.box + link).c_str()));
+            }
+        }
+    }
+
+    // Names that are not the same characters stay missing: 高橋 (8d 82 8b b4),
+    // 髙 without 橋, ⅰ (fa 40) for Ⅰ.
+    for (const char* missing : {"\x8d\x82\x8b\xb4.html", "\xee\xe0.html", "\xfa\x40.html"}) {
+        for (const char* box : {"utf8/", "first/", "second/"}) {
+            std::string pattern = std::string(box) + missing;
+            SCOPED_TRACE("pattern " + testing::PrintToString(pattern));
+            EXPECT_EQ(search_all(pattern), names{});
+            EXPECT_FALSE(find_any(pattern.c_str()));
+        }
+    }
+    EXPECT_EQ(search_all("second/*\xfb\xfc*"), names{"\xee\xe0\x8b\xb4.html"});
+
+    // The walk still opens the name by its bytes on disk.
+    find_data data;
+    find_search* search = find_first("second/\xfb\xfc\x8b\xb4.html", data);
+    ASSERT_NE(search, nullptr);
+    EXPECT_EQ(data.disk_name, "\xee\xe0\x8b\xb4.html");
+    find_close(search);
+}
+
 // The current directory is presented component by component: a UTF-8 name
 // in its Shift_JIS form, any other name as its bytes.
 TEST(CurrentDirectory, IsPresentedInShiftJis) {

@@ -86,6 +86,11 @@ TEST(DirectorySearch, AnswersPatternsEndingInASeparatorFromTheDirectory) {
     ASSERT_TRUE(make_directory("Sub"));
     for (const char* file : {"a.html", "b.HTML", "Sub/x.txt", "noext", "\x95\x5c.html"})
         write_file(file, "x");
+    // 代表, ソ and 予 (91 e3 95 5c, 83 5c, 97 5c: `iconv -f UTF-8 -t CP932`)
+    // end in the second byte 0x5C of a character; 表 is a directory.
+    for (const char* file : {"\x91\xe3\x95\x5c", "\x83\x5c", "\x97\x5c"})
+        write_file(file, "x");
+    ASSERT_TRUE(make_directory("\x95\x5c"));
 
     struct search_case {
         std::string pattern;
@@ -96,7 +101,9 @@ TEST(DirectorySearch, AnswersPatternsEndingInASeparatorFromTheDirectory) {
         // purpose: Wine's '?' never matches nothing at the end of a name, so
         // it skips ".htm" names where Windows finds them.
         {"*.html", {"\x95\x5c.html", "a.html", "b.HTML"}},
-        {"*", {"./", "../", "Sub/", "\x95\x5c.html", "a.html", "b.HTML", "noext"}},
+        {"*",
+         {"./", "../", "Sub/", "\x95\x5c.html", "a.html", "b.HTML", "noext", "\x91\xe3\x95\x5c",
+          "\x83\x5c", "\x97\x5c", "\x95\x5c/"}},
         {"A.HTML", {"a.html"}},
         {"?.html", {"\x95\x5c.html", "a.html", "b.HTML"}}, // one character: 0x95 0x5C is one
         {"nothing*", {}},
@@ -119,6 +126,18 @@ TEST(DirectorySearch, AnswersPatternsEndingInASeparatorFromTheDirectory) {
         {"missing/", {}},
         {"missing\\", {}},
         {"a.html/", {}}, // a file is no directory
+        // A 0x5C that is the second byte of a character ends a name: the
+        // search is the platform's.
+        {"\x91\xe3\x95\x5c", {"\x91\xe3\x95\x5c"}},
+        {"\x83\x5c", {"\x83\x5c"}},
+        {"\x97\x5c", {"\x97\x5c"}},
+        {"*\x95\x5c", {"\x91\xe3\x95\x5c", "\x95\x5c/"}},
+        {"\x95\x5c", {"\x95\x5c/"}},
+        {"\x83\x5c\x83\x5c", {}}, // ソソ: missing
+        // One that follows such a character is a separator.
+        {"\x95\x5c\\", {"./"}},
+        {"\x95\x5c/", {"./"}},
+        {"\x83\x5c\\", {}}, // ソ is a file
     };
     for (const search_case& c : cases) {
         SCOPED_TRACE("pattern '" + c.pattern + "'");
@@ -244,6 +263,41 @@ TEST(DirectorySearch, LooksUpAUtf8LinkByItsCharactersWhenTheAnsiSearchFindsNothi
         {wave_dash + "\\", {"."}},
         {wave_dash + "/missing/", {}},
         {"wide/" + e_acute + "/", {}}, // a file is no directory
+    };
+    for (const lookup_case& c : cases) {
+        SCOPED_TRACE("pattern " + testing::PrintToString(c.pattern));
+        EXPECT_EQ(sorted_disk_names(c.pattern), c.expected);
+        EXPECT_EQ(find_any(c.pattern.c_str()), !c.expected.empty());
+    }
+}
+
+// Code page 932 holds some characters twice: ∵ 81 e6, 87 9a and fa 5b; 髙
+// fb fc and ee e0; Ⅰ 87 54 and fa 4a. Windows reads every code as the one
+// character, so a link finds the name by either. (Windows also folds the
+// case of letters beyond ASCII: ⅰ fa 40 finds Ⅰ, so Ⅱ 87 55 stands for a
+// name that is not there.)
+TEST(DirectorySearch, FindsACharacterCodePage932HoldsTwiceByEitherCode) {
+    temp_dir dir;
+    ASSERT_TRUE(make_wide_file(L"\u2235.html", "x"));       // ∵.html
+    ASSERT_TRUE(make_wide_file(L"\u9ad9\u6a4b.html", "x")); // 髙橋.html
+    ASSERT_TRUE(make_wide_file(L"\u2160.html", "x"));       // Ⅰ.html
+    const std::string because = "\xe2\x88\xb5.html", takahashi = "\xe9\xab\x99\xe6\xa9\x8b.html",
+                      one = "\xe2\x85\xa0.html"; // UTF-8: Python's str.encode("utf-8")
+    struct lookup_case {
+        std::string pattern;
+        names expected; // names on disk
+    };
+    const lookup_case cases[] = {
+        {"\x81\xe6.html", {because}},
+        {"\x87\x9a.html", {because}},
+        {"\xfa\x5b.html", {because}},
+        {"\xfb\xfc\x8b\xb4.html", {takahashi}},
+        {"\xee\xe0\x8b\xb4.html", {takahashi}},
+        {"*\xee\xe0*", {takahashi}},
+        {"\x87\x54.html", {one}},
+        {"\xfa\x4a.html", {one}},
+        {"\x8d\x82\x8b\xb4.html", {}}, // 高橋
+        {"\x87\x55.html", {}},         // Ⅱ
     };
     for (const lookup_case& c : cases) {
         SCOPED_TRACE("pattern " + testing::PrintToString(c.pattern));

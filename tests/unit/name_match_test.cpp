@@ -111,6 +111,26 @@ TEST(NameMatches, ComparesCharacters) {
         // slash) are read as code page 932.
         {"?", "\xc0\xaf", false},
         {"??", "\xc0\xaf", true},
+        // A character code page 932 holds twice matches by either code, on
+        // either side: ∵ 81 e6, 87 9a and fa 5b; 髙 fb fc and ee e0; Ⅰ 87 54
+        // and fa 4a (`iconv -f CP932 -t UTF-8` reads each pair as the same
+        // character). 橋 is 8b b4.
+        {"\x87\x9a.html", "\x81\xe6.html", true},
+        {"\x81\xe6.html", "\x87\x9a.html", true},
+        {"\xfa\x5b.html", "\x87\x9a.html", true},
+        {"\xee\xe0\x8b\xb4.html", "\xfb\xfc\x8b\xb4.html", true},
+        {"\xfb\xfc\x8b\xb4.html", "\xee\xe0\x8b\xb4.html", true},
+        {"\xee\xe0\x8b\xb4.html", "\xee\xe0\x8b\xb4.html", true},
+        {"\xfa\x4a.html", "\x87\x54.html", true},
+        {"*\xee\xe0*", "\x8d\x82\xfb\xfc\x8b\xb4", true}, // *髙* vs 高髙橋
+        {"?\xfa\x4a", "\x87\x54\x87\x54", true},
+        // Only one character's codes: ∵ is not Ⅰ, nor 髙 高 (8d 82), nor Ⅰ ⅰ (fa 40).
+        {"\x87\x9a.html", "\x87\x54.html", false},
+        {"\xee\xe0.html", "\x8d\x82.html", false},
+        {"\xfa\x4a.html", "\xfa\x40.html", false},
+        // A UTF-8 side is read as UTF-8: 髙 e9 ab 99 is not a code page 932 pair.
+        {"\xee\xe0.html", "\xe9\xab\x99.html", false},
+        {"\xe9\xab\x99.html", "\xee\xe0.html", false},
     };
     for (const match_case& c : cases) {
         SCOPED_TRACE(testing::PrintToString(std::string(c.pattern)) + " vs " +
