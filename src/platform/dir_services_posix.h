@@ -12,7 +12,9 @@
 // one directory are checked (hold_directory_answers): its path, and whether
 // each directory part named from it may be read. A directory's pages link
 // again and again to the same few directories, and asking for each link
-// cost a system call a link. Dropped whenever the current directory changes.
+// cost a system call a link. The listings of those directories are held
+// with it, in dir_services_posix.cpp. All of it is dropped whenever the
+// current directory changes (forget_held_answers).
 struct held_answers {
     bool active = false;
     bool path_known = false;
@@ -21,7 +23,8 @@ struct held_answers {
 };
 extern held_answers held;
 
-// Forgets what is held; every change of the current directory calls it.
+// Forgets what is held, the listings included; every change of the current
+// directory calls it.
 void forget_held_answers();
 
 // A listing of the directory dir_fd stands for, leaving dir_fd itself open
