@@ -229,22 +229,23 @@ std::string path_in(const std::string& dir_path, const std::string& name) {
 // letters, so "Index.HTML" may still match "index.html". Nor does any other
 // failure (a directory that may be read but not searched).
 bool found_by_exact_name(const std::string& dir_path, const char* last) {
-    if (!is_readable_directory(dir_path))
-        return false;
     // A Shift_JIS name is most often kept in UTF-8 on a Linux disk (a
     // Windows site copied the usual way), so its UTF-8 form is tried first:
     // the entry of that name matches when its presented name does, and
     // mostly that is the link's own bytes.
+    bool found = false;
     if (!is_ascii(last)) {
         std::string text(last), utf8;
         if (!is_utf8_text(text) && utf8_form(text, utf8) &&
             exists_at((dir_path + (dir_path == "." ? "/" : "") + utf8).c_str())) {
             std::string presented = shift_jis_form(utf8);
-            if (name_matches(text, false, presented, is_utf8_text(presented)))
-                return true;
+            found = name_matches(text, false, presented, is_utf8_text(presented));
         }
     }
-    return exists_at(path_in(dir_path, last).c_str());
+    // Readability is asked last: a name that is not there settles nothing
+    // whatever it says.
+    return (found || exists_at(path_in(dir_path, last).c_str())) &&
+           is_readable_directory(dir_path);
 }
 
 // A directory that answers are held for is listed at most once while they
