@@ -196,6 +196,8 @@ bool full_search_finds(const std::string& pattern) {
 
 bool find_any_finds(const std::string& pattern) { return find_any(pattern.c_str()); }
 
+void PrintTo(const existence_search& search, std::ostream* out) { *out << search.label; }
+
 class ExistenceSearch : public testing::TestWithParam<existence_search> {};
 
 TEST_P(ExistenceSearch, AnswersAsTheFullRule) {
@@ -562,6 +564,36 @@ TEST(HeldListings, AreDroppedWithEveryChangeOfDirectory) {
     EXPECT_FALSE(find_any("Page.Html"));
     EXPECT_EQ(search_all("*.html"), names{});
     release_directory(saved);
+}
+
+// A UTF-8 name's presented form may itself read as UTF-8 text: ﾃｱ in
+// half-width katakana is 0xC3 0xB1 in Shift_JIS, which is ñ in UTF-8. A
+// link of those bytes matches that form, read as UTF-8, and a held listing
+// must find the entry by it as well as by its name on disk.
+TEST(HeldListings, FindNamesByTheirPresentedForm) {
+    temp_dir dir;
+    const std::string te_a = "\xef\xbe\x83\xef\xbd\xb1"; // ﾃｱ in UTF-8
+    write_file(te_a + ".html", "x");
+    write_file("other.html", "x");
+    struct search_case {
+        std::string pattern;
+        names expected;
+    };
+    const search_case cases[] = {
+        {"\xc3\xb1.html", {"\xc3\xb1.html"}},        {"\xc3\xb1.HTML", {"\xc3\xb1.html"}},
+        {te_a + ".Html", {"\xc3\xb1.html"}},         {"\xc3\xb2.html", {}},
+        {"*.html", {"other.html", "\xc3\xb1.html"}},
+    };
+    for (const char* pass : held_passes) {
+        SCOPED_TRACE(pass);
+        hold_for_pass(pass);
+        for (const search_case& c : cases) {
+            SCOPED_TRACE("pattern " + testing::PrintToString(c.pattern));
+            EXPECT_EQ(search_all(c.pattern), c.expected);
+            EXPECT_EQ(find_any(c.pattern.c_str()), !c.expected.empty());
+        }
+    }
+    drop_directory_answers();
 }
 
 } // namespace
