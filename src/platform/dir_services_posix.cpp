@@ -244,8 +244,7 @@ bool found_by_exact_name(const std::string& dir_path, const char* last) {
     }
     // Readability is asked last: a name that is not there settles nothing
     // whatever it says.
-    return (found || exists_at(path_in(dir_path, last).c_str())) &&
-           is_readable_directory(dir_path);
+    return (found || exists_at(path_in(dir_path, last).c_str())) && is_readable_directory(dir_path);
 }
 
 // A directory that answers are held for is listed at most once while they
@@ -275,32 +274,31 @@ bool held_is_directory(held_part& part) {
 }
 
 // The listing of the part's directory, read on its first use (or shared with
-// another part that names the same directory); nullptr when it cannot be
-// listed.
-const directory_listing* held_listing_of(held_part& part) {
+// another part that names the same directory) from dir_fd, an open
+// descriptor of that directory, or from one opened here when dir_fd is
+// negative; nullptr when it cannot be listed.
+const directory_listing* held_listing_of(held_part& part, int dir_fd = -1) {
     if (part.listing || part.unlistable)
         return part.listing;
     part.unlistable = true;
-    int dir_fd = open_directory(part.path);
-    if (dir_fd < 0)
-        return nullptr;
+    int own_fd = dir_fd < 0 ? open_directory(part.path) : -1;
+    int fd = dir_fd < 0 ? own_fd : dir_fd;
     struct stat st;
-    if (fstat(dir_fd, &st) != 0) {
-        close(dir_fd);
-        return nullptr;
-    }
-    std::pair<unsigned long long, unsigned long long> id(st.st_dev, st.st_ino);
-    auto known = held_listings.find(id);
-    if (known != held_listings.end()) {
-        part.listing = known->second.get();
-    } else {
-        std::unique_ptr<directory_listing> listing(new directory_listing);
-        if (read_listing(dir_fd, *listing)) {
-            part.listing = listing.get();
-            held_listings.emplace(id, std::move(listing));
+    if (fd >= 0 && fstat(fd, &st) == 0) {
+        std::pair<unsigned long long, unsigned long long> id(st.st_dev, st.st_ino);
+        auto known = held_listings.find(id);
+        if (known != held_listings.end()) {
+            part.listing = known->second.get();
+        } else {
+            std::unique_ptr<directory_listing> listing(new directory_listing);
+            if (read_listing(fd, *listing)) {
+                part.listing = listing.get();
+                held_listings.emplace(id, std::move(listing));
+            }
         }
     }
-    close(dir_fd);
+    if (own_fd >= 0)
+        close(own_fd);
     part.unlistable = part.listing == nullptr;
     return part.listing;
 }
@@ -351,12 +349,14 @@ find_search* search_for_directory_itself(find_data& data) {
 find_search* held_find_first(held_part& part, const char* last, find_data& data) {
     if (!*last)
         return held_is_directory(part) ? search_for_directory_itself(data) : nullptr;
-    const directory_listing* listing = held_listing_of(part);
-    if (!listing)
-        return nullptr;
     int dir_fd = open_directory(part.path);
     if (dir_fd < 0)
         return nullptr;
+    const directory_listing* listing = held_listing_of(part, dir_fd);
+    if (!listing) {
+        close(dir_fd);
+        return nullptr;
+    }
     find_search* search = new find_search;
     search->dir_fd = dir_fd;
     for_each_match(*listing, last, [&](std::size_t place) {
