@@ -280,7 +280,6 @@ bool held_is_directory(held_part& part) {
 const directory_listing* held_listing_of(held_part& part, int dir_fd = -1) {
     if (part.listing || part.unlistable)
         return part.listing;
-    part.unlistable = true;
     int own_fd = dir_fd < 0 ? open_directory(part.path) : -1;
     int fd = dir_fd < 0 ? own_fd : dir_fd;
     struct stat st;
