@@ -4,12 +4,17 @@
 // current_directory_posix.cpp.
 #include "platform/dir_services_posix.h"
 #include "platform/dir_services.h"
+#include "platform/directory_listing_posix.h"
 #include "platform/name_match.h"
 
 #include "platform/char_code.h"
 
 #include <algorithm>
 #include <cstring>
+#include <map>
+#include <memory>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include <dirent.h>
@@ -31,7 +36,33 @@ struct find_search {
 
 held_answers held;
 
-void forget_held_answers() { held.readable.clear(); }
+namespace {
+
+// What is held about one directory part that the links name (the text
+// before a pattern's last component), while answers are held.
+struct held_part {
+    std::string path;                     // the directory it names (resolve_directory_part)
+    signed char is_directory = -1;        // whether that is a directory; -1 until asked
+    directory_listing* listing = nullptr; // its listing, once read
+    bool unlistable = false;              // the listing was tried and cannot be read
+    unsigned found_by_name = 0;           // lookups its exact names settled before that
+};
+std::unordered_map<std::string, held_part> held_parts;
+// The listings read, by the identity of their directory, so that two parts
+// naming one directory ("img/", "../here/img/", a symbolic link) share one.
+std::map<std::pair<unsigned long long, unsigned long long>, std::unique_ptr<directory_listing>>
+    held_listings;
+
+} // namespace
+
+void forget_held_answers() {
+    held.readable.clear();
+    // Swapped out rather than cleared: clearing keeps the table's buckets,
+    // and every change of directory would go over them again.
+    if (!held_parts.empty())
+        std::unordered_map<std::string, held_part>().swap(held_parts);
+    held_listings.clear();
+}
 
 // A listing of the directory dir_fd stands for, leaving dir_fd itself open
 // for the fstatat calls; nullptr when it cannot be listed.
@@ -182,12 +213,168 @@ bool exists_at(const char* path) {
     return fstatat(AT_FDCWD, path, &st, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
+// The path of name in the directory dir_path: dir_path ends in '/' unless it
+// is the "." of a pattern without one.
+std::string path_in(const std::string& dir_path, const std::string& name) {
+    return dir_path.empty() || dir_path.back() != '/' ? name : dir_path + name;
+}
+
+// True when an entry of exactly the last component's name (or of its UTF-8
+// form) settles that the search finds something in dir_path, the directory
+// its directory part names. An entry of exactly that name is in the listing
+// and matches its own name, so finding it settles the answer without reading
+// the directory, as long as find_first could read it: the directory must be
+// readable too. False settles nothing: the rule ignores the case of ASCII
+// letters, so "Index.HTML" may still match "index.html". Nor does any other
+// failure (a directory that may be read but not searched).
+bool found_by_exact_name(const std::string& dir_path, const char* last) {
+    // A Shift_JIS name is most often kept in UTF-8 on a Linux disk (a
+    // Windows site copied the usual way), so its UTF-8 form is tried first:
+    // the entry of that name matches when its presented name does, and
+    // mostly that is the link's own bytes.
+    bool found = false;
+    if (!is_ascii(last)) {
+        std::string text(last), utf8;
+        if (!is_utf8_text(text) && utf8_form(text, utf8) &&
+            exists_at((dir_path + (dir_path == "." ? "/" : "") + utf8).c_str())) {
+            std::string presented = shift_jis_form(utf8);
+            found = name_matches(text, false, presented, is_utf8_text(presented));
+        }
+    }
+    // Readability is asked last: a name that is not there settles nothing
+    // whatever it says.
+    return (found || exists_at(path_in(dir_path, last).c_str())) && is_readable_directory(dir_path);
+}
+
+// A directory that answers are held for is listed at most once while they
+// are held. Until its exact names have settled this many lookups, one that
+// such a name settles is answered without the listing: a page that links
+// once or twice into a large directory should not read all of it.
+const unsigned lookups_before_listing = 8;
+
+// What is held about the directory part dir_part, made on its first use;
+// nullptr when nothing is held.
+held_part* held_part_of(const std::string& dir_part) {
+    if (!held.active)
+        return nullptr;
+    auto known = held_parts.find(dir_part);
+    if (known != held_parts.end())
+        return &known->second;
+    std::string converted;
+    held_part part;
+    part.path = resolve_directory_part(dir_part, converted);
+    return &held_parts.emplace(dir_part, std::move(part)).first->second;
+}
+
+bool held_is_directory(held_part& part) {
+    if (part.is_directory < 0)
+        part.is_directory = is_existing_directory(part.path) ? 1 : 0;
+    return part.is_directory == 1;
+}
+
+// The listing of the part's directory, read on its first use (or shared with
+// another part that names the same directory) from dir_fd, an open
+// descriptor of that directory, or from one opened here when dir_fd is
+// negative; nullptr when it cannot be listed.
+const directory_listing* held_listing_of(held_part& part, int dir_fd = -1) {
+    if (part.listing || part.unlistable)
+        return part.listing;
+    int own_fd = dir_fd < 0 ? open_directory(part.path) : -1;
+    int fd = dir_fd < 0 ? own_fd : dir_fd;
+    struct stat st;
+    if (fd >= 0 && fstat(fd, &st) == 0) {
+        std::pair<unsigned long long, unsigned long long> id(st.st_dev, st.st_ino);
+        auto known = held_listings.find(id);
+        if (known != held_listings.end()) {
+            part.listing = known->second.get();
+        } else {
+            std::unique_ptr<directory_listing> listing(new directory_listing);
+            if (read_listing(fd, *listing)) {
+                part.listing = listing.get();
+                held_listings.emplace(id, std::move(listing));
+            }
+        }
+    }
+    if (own_fd >= 0)
+        close(own_fd);
+    part.unlistable = part.listing == nullptr;
+    return part.listing;
+}
+
+// find_any while answers are held.
+bool held_find_any(held_part& part, const char* last) {
+    if (!*last)
+        return held_is_directory(part);
+    if (!part.listing && !part.unlistable && part.found_by_name < lookups_before_listing &&
+        !std::strpbrk(last, "*?") && found_by_exact_name(part.path, last)) {
+        ++part.found_by_name;
+        return true;
+    }
+    const directory_listing* listing = held_listing_of(part);
+    if (!listing)
+        return false;
+    bool found = false;
+    for_each_match(*listing, last, [&found](std::size_t) {
+        found = true;
+        return false;
+    });
+    return found;
+}
+
+// Puts the search's entries in search order and delivers the first; the
+// search, or nullptr (with the search closed) when it found nothing.
+find_search* first_of(find_search* search, find_data& data) {
+    std::sort(search->entries.begin(), search->entries.end(),
+              [](const find_search::entry& a, const find_search::entry& b) {
+                  return a.key != b.key ? a.key < b.key : a.disk_name < b.disk_name;
+              });
+    if (!deliver(search, data)) {
+        find_close(search);
+        return nullptr;
+    }
+    return search;
+}
+
+find_search* search_for_directory_itself(find_data& data) {
+    find_search* search = new find_search;
+    search->entries.push_back({".", ".", ".", DT_DIR});
+    deliver(search, data);
+    return search;
+}
+
+// find_first while answers are held: the entries come from the held
+// listing; the directory is opened for the directory bits.
+find_search* held_find_first(held_part& part, const char* last, find_data& data) {
+    if (!*last)
+        return held_is_directory(part) ? search_for_directory_itself(data) : nullptr;
+    int dir_fd = open_directory(part.path);
+    if (dir_fd < 0)
+        return nullptr;
+    const directory_listing* listing = held_listing_of(part, dir_fd);
+    if (!listing) {
+        close(dir_fd);
+        return nullptr;
+    }
+    find_search* search = new find_search;
+    search->dir_fd = dir_fd;
+    for_each_match(*listing, last, [&](std::size_t place) {
+        const directory_listing::entry& entry = listing->entries[place];
+        std::string presented = presented_name_of(*listing, entry);
+        search->entries.push_back(
+            {name_order_key(presented), presented, disk_name_of(*listing, entry), entry.type});
+        return true;
+    });
+    return first_of(search, data);
+}
+
 } // namespace
 
 find_search* find_first(const char* pattern, find_data& data) {
     if (!*pattern)
         return nullptr;
     split_pattern parts = split(pattern);
+    if (held_part* part = held_part_of(parts.dir_part))
+        return held_find_first(*part, parts.last, data);
     std::string converted;
     const std::string& dir_path = resolve_directory_part(parts.dir_part, converted);
     if (!*parts.last) {
@@ -195,10 +382,7 @@ find_search* find_first(const char* pattern, find_data& data) {
         // exists.
         if (!is_existing_directory(dir_path))
             return nullptr;
-        find_search* search = new find_search;
-        search->entries.push_back({".", ".", ".", DT_DIR});
-        deliver(search, data);
-        return search;
+        return search_for_directory_itself(data);
     }
 
     int dir_fd = open_directory(dir_path);
@@ -219,51 +403,22 @@ find_search* find_first(const char* pattern, find_data& data) {
                                        listed.disk_name, entry->d_type});
     }
     closedir(dir);
-    std::sort(search->entries.begin(), search->entries.end(),
-              [](const find_search::entry& a, const find_search::entry& b) {
-                  return a.key != b.key ? a.key < b.key : a.disk_name < b.disk_name;
-              });
-    if (!deliver(search, data)) {
-        find_close(search);
-        return nullptr;
-    }
-    return search;
+    return first_of(search, data);
 }
 
 bool find_any(const char* pattern) {
     if (!*pattern)
         return false;
     split_pattern parts = split(pattern);
+    if (held_part* part = held_part_of(parts.dir_part))
+        return held_find_any(*part, parts.last);
     std::string converted;
     const std::string& dir_path = resolve_directory_part(parts.dir_part, converted);
     if (!*parts.last)
         return is_existing_directory(dir_path);
-    // An entry of exactly that name is in the listing and matches its own
-    // name, so finding it settles the answer without reading the directory,
-    // as long as find_first could read it: the directory must be readable
-    // too. A miss settles nothing: the rule ignores the case of ASCII
-    // letters, so "Index.HTML" may still match "index.html". Nor does any
-    // other failure (a directory that may be read but not searched).
     bool wildcards = std::strpbrk(parts.last, "*?") != nullptr;
-    if (!wildcards && is_readable_directory(dir_path)) {
-        // A Shift_JIS name is most often kept in UTF-8 on a Linux disk (a
-        // Windows site copied the usual way), so its UTF-8 form is tried
-        // first: the entry of that name matches when its presented name
-        // does, and mostly that is the link's own bytes.
-        if (!is_ascii(parts.last)) {
-            std::string text(parts.last), utf8;
-            if (!is_utf8_text(text) && utf8_form(text, utf8) &&
-                exists_at((dir_path + (dir_path == "." ? "/" : "") + utf8).c_str())) {
-                std::string presented = shift_jis_form(utf8);
-                if (name_matches(text, false, presented, is_utf8_text(presented)))
-                    return true;
-            }
-        }
-        // The pattern itself, unless its directory part was converted.
-        if (&dir_path == &parts.dir_part ? exists_at(pattern)
-                                         : exists_at((dir_path + parts.last).c_str()))
-            return true;
-    }
+    if (!wildcards && found_by_exact_name(dir_path, parts.last))
+        return true;
     return listing_has_match(dir_path, component{parts.last, is_utf8_text(parts.last)},
                              wildcards || !is_ascii(parts.last));
 }

@@ -9,17 +9,20 @@
 #include <dirent.h>
 
 // What the search has learnt about the current directory while the pages of
-// one directory are checked (hold_directory_answers): whether each directory
-// part named from it may be read. A directory's pages link again and again
-// to the same few directories, and asking for each link cost a system call a
-// link. Dropped whenever the current directory changes.
+// one directory are checked (hold_directory_answers): whether each
+// directory part named from it may be read. A directory's pages link
+// again and again to the same few directories, and asking for each link
+// cost a system call a link. The listings of those directories are held
+// with it, in dir_services_posix.cpp. All of it is dropped whenever the
+// current directory changes (forget_held_answers).
 struct held_answers {
     bool active = false;
     std::unordered_map<std::string, bool> readable;
 };
 extern held_answers held;
 
-// Forgets what is held; every change of the current directory calls it.
+// Forgets what is held, the listings included; every change of the current
+// directory calls it.
 void forget_held_answers();
 
 // A listing of the directory dir_fd stands for, leaving dir_fd itself open

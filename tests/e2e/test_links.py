@@ -127,5 +127,29 @@ class LinkTest(SiteTest):
                          entry(b"gone" + MISSING, 1, self.site, "p.html") * 2)
 
 
+    def test_each_directory_is_looked_at_afresh(self):
+        # The same links from the pages of three directories, walked in the
+        # order top, a, b: each must be answered from the directory its page
+        # is in, whatever the pages before it found. "Page.Html" differs from
+        # the names on disk in case, so it is answered from a listing.
+        links = ["Page.Html", "a/Page.Html", "../b/Page.Html", "./a/", "x.html"]
+        text = "".join('<a href="%s">\n' % link for link in links)
+        write(self.path("index.html"), text)
+        write(self.path("a/index.html"), text)
+        write(self.path("a/page.html"), "")
+        write(self.path("a/x.html"), "")
+        write(self.path("b/index.html"), text)
+        write(self.path("b/page.html"), "")
+        write(self.path("b/a/index.html"), "")
+        a, b = self.path("a"), self.path("b")
+        self.assertEqual(self.run_site().error_log,
+                         entry(b"Page.Html" + MISSING, 1, self.site, "index.html") +
+                         entry(b"../b/Page.Html" + MISSING, 3, self.site, "index.html") +
+                         entry(b"x.html" + MISSING, 5, self.site, "index.html") +
+                         entry(b"a/Page.Html" + MISSING, 2, a, "index.html") +
+                         entry(b"./a/" + INDEX_MISSING, 4, a, "index.html") +
+                         entry(b"a/Page.Html" + MISSING, 2, b, "index.html") +
+                         entry(b"x.html" + MISSING, 5, b, "index.html"))
+
 if __name__ == "__main__":
     unittest.main()

@@ -17,6 +17,24 @@ namespace {
 
 using names = std::vector<std::string>;
 
+// A table of searches runs three times: with nothing held, then twice with
+// answers held (hold_directory_answers), the second time from the listings
+// that the first one read.
+const char* const held_passes[] = {"nothing held", "held, first pass", "held, second pass"};
+
+// Answers held for the guard's lifetime, dropped however the test leaves.
+struct held_span {
+    held_span() { hold_directory_answers(); }
+    ~held_span() { drop_directory_answers(); }
+};
+
+void hold_for_pass(const char* pass) {
+    if (pass == held_passes[0])
+        drop_directory_answers();
+    else if (pass == held_passes[1])
+        hold_directory_answers();
+}
+
 TEST(DirectorySearch, FollowsThePatternRules) {
     temp_dir dir;
     for (const char* file : {"a.htm", "b.html", "TOP.HTML", "d.shtml", "noext", ".hidden.html",
@@ -61,10 +79,15 @@ TEST(DirectorySearch, FollowsThePatternRules) {
         {"missing/*", {}},
         {"", {}},
     };
-    for (const search_case& c : cases) {
-        SCOPED_TRACE("pattern '" + c.pattern + "'");
-        EXPECT_EQ(search_all(c.pattern), c.expected);
+    for (const char* pass : held_passes) {
+        SCOPED_TRACE(pass);
+        hold_for_pass(pass);
+        for (const search_case& c : cases) {
+            SCOPED_TRACE("pattern '" + c.pattern + "'");
+            EXPECT_EQ(search_all(c.pattern), c.expected);
+        }
     }
+    drop_directory_answers();
 }
 
 // Names are compared as characters and presented in code page 932. The disk
@@ -120,11 +143,16 @@ TEST(DirectorySearch, ComparesNamesAsCharacters) {
         {"?.html", {"?.html", "b.html", sjis("イ.html"), sjis("ヂ.html")}},
         {wave, {"?.html"}},
     };
-    for (const search_case& c : cases) {
-        SCOPED_TRACE("pattern " + testing::PrintToString(c.pattern));
-        EXPECT_EQ(search_all(c.pattern), c.expected);
-        EXPECT_EQ(find_any(c.pattern.c_str()), !c.expected.empty());
+    for (const char* pass : held_passes) {
+        SCOPED_TRACE(pass);
+        hold_for_pass(pass);
+        for (const search_case& c : cases) {
+            SCOPED_TRACE("pattern " + testing::PrintToString(c.pattern));
+            EXPECT_EQ(search_all(c.pattern), c.expected);
+            EXPECT_EQ(find_any(c.pattern.c_str()), !c.expected.empty());
+        }
     }
+    drop_directory_answers();
 
     // The walk opens and enters by the name on disk.
     find_data data;
@@ -221,6 +249,7 @@ TEST(CurrentDirectory, IsPresentedInShiftJis) {
 struct existence_search {
     const char* label;
     bool (*found)(const std::string& pattern);
+    bool held; // asked with answers held, each case twice
 };
 
 bool full_search_finds(const std::string& pattern) {
@@ -232,6 +261,8 @@ bool full_search_finds(const std::string& pattern) {
 }
 
 bool find_any_finds(const std::string& pattern) { return find_any(pattern.c_str()); }
+
+void PrintTo(const existence_search& search, std::ostream* out) { *out << search.label; }
 
 class ExistenceSearch : public testing::TestWithParam<existence_search> {};
 
@@ -290,10 +321,14 @@ TEST_P(ExistenceSearch, AnswersAsTheFullRule) {
         {"in*", true},
         {"", false},
     };
-    for (const existence_case& c : cases) {
-        SCOPED_TRACE("pattern '" + c.pattern + "'");
-        EXPECT_EQ(GetParam().found(c.pattern), c.expected);
-    }
+    if (GetParam().held)
+        hold_directory_answers();
+    for (int pass = GetParam().held ? 2 : 1; pass > 0; --pass)
+        for (const existence_case& c : cases) {
+            SCOPED_TRACE("pattern '" + c.pattern + "'");
+            EXPECT_EQ(GetParam().found(c.pattern), c.expected);
+        }
+    drop_directory_answers();
 }
 
 TEST_P(ExistenceSearch, FollowsDirectoryPermissions) {
@@ -325,10 +360,13 @@ TEST_P(ExistenceSearch, FollowsDirectoryPermissions) {
     if (child == 0) {
         if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
             _exit(255);
+        if (GetParam().held)
+            hold_directory_answers();
         int wrong = 0;
-        for (std::size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i)
-            if (GetParam().found(cases[i].pattern) != cases[i].expected)
-                wrong |= 1 << i;
+        for (int pass = GetParam().held ? 2 : 1; pass > 0; --pass)
+            for (std::size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i)
+                if (GetParam().found(cases[i].pattern) != cases[i].expected)
+                    wrong |= 1 << i;
         _exit(wrong);
     }
     int status = 0;
@@ -343,8 +381,10 @@ TEST_P(ExistenceSearch, FollowsDirectoryPermissions) {
 }
 
 INSTANTIATE_TEST_SUITE_P(BothSearches, ExistenceSearch,
-                         testing::Values(existence_search{"FullRule", full_search_finds},
-                                         existence_search{"FindAny", find_any_finds}),
+                         testing::Values(existence_search{"FullRule", full_search_finds, false},
+                                         existence_search{"FindAny", find_any_finds, false},
+                                         existence_search{"HeldFullRule", full_search_finds, true},
+                                         existence_search{"HeldFindAny", find_any_finds, true}),
                          [](const testing::TestParamInfo<existence_search>& info) {
                              return std::string(info.param.label);
                          });
@@ -377,6 +417,7 @@ TEST(FindAny, AgreesWithFullRuleOnRandomNames) {
             if (name != "." && name != "..")
                 write_file(name, "x");
         }
+        std::vector<std::pair<std::string, names>> asked;
         for (int k = 0; k < 40; ++k) {
             std::string pattern = random_name(3, true);
             // A UTF-8 name on disk is often looked for by its Shift_JIS form.
@@ -385,6 +426,15 @@ TEST(FindAny, AgreesWithFullRuleOnRandomNames) {
             bool expected = full_search_finds(pattern);
             ASSERT_EQ(find_any(pattern.c_str()), expected) << "pattern '" << pattern << "'";
             ++(expected ? found : missed);
+            asked.emplace_back(pattern, search_all(pattern));
+        }
+        // With answers held, the same patterns are answered from one
+        // listing: the same entries, names and order as the full rule.
+        held_span held;
+        for (const auto& a : asked) {
+            ASSERT_EQ(find_any(a.first.c_str()), !a.second.empty())
+                << "held, pattern '" << a.first << "'";
+            ASSERT_EQ(search_all(a.first), a.second) << "held, pattern '" << a.first << "'";
         }
     }
     // Both answers must have come up often, or the comparison proves little.
@@ -725,6 +775,144 @@ TEST(WayBack, FindsTheDirectoryLeftByItsNamesFromTheStart) {
             EXPECT_EQ(system_path({}), dir.path());
         }
     }
+}
+
+// Held listings are keyed by the directory part as the link writes it: two
+// parts that differ only in case, or that hold the same Japanese name in
+// Shift_JIS and in UTF-8, name different directories here, and each is
+// listed as its own. A listing holds "." and "..", and a wildcard is matched
+// against every entry, never looked up by its text.
+TEST(HeldListings, KeepEveryDirectoryPartApart) {
+    temp_dir dir;
+    const std::string shiryo = "\xe8\xb3\x87\xe6\x96\x99"; // 資料 in UTF-8
+    const std::string gazo = "\xe7\x94\xbb\xe5\x83\x8f";   // 画像 in UTF-8
+    for (const std::string& file :
+         {std::string("Img/a.png"), std::string("img/b.png"), shiryo + "/u.html",
+          sjis("資料") + "/s.html", gazo + "/g.html", std::string("sub/index.html")}) {
+        ASSERT_TRUE(make_directory(file.substr(0, file.rfind('/'))));
+        write_file(file, "x");
+    }
+
+    struct search_case {
+        std::string pattern;
+        names expected;
+    };
+    const search_case cases[] = {
+        {"img/b.png", {"b.png"}},
+        {"Img/b.png", {}},
+        {"Img/A.PNG", {"a.png"}},
+        {"img/A.png", {}},
+        {"img/B.PNG", {"b.png"}},
+        {"Img/*", {"./", "../", "a.png"}},
+        {"img/*", {"./", "../", "b.png"}},
+        // Wildcards, with texts that no entry has.
+        {"img/?.png", {"b.png"}},
+        {"img/*.PNG", {"b.png"}},
+        {"img/b.pn?", {"b.png"}},
+        {"img/b.png?", {"b.png"}}, // '?' matches nothing at the end
+        {"img/b*", {"b.png"}},
+        {"img/c*", {}},
+        // "." and "..", by name and by wildcard.
+        {"img/.", {"./"}},
+        {"img/..", {"../"}},
+        {"Img/..", {"../"}},
+        {"sub/.", {"./"}},
+        {"sub/..", {"../"}},
+        {"sub/?", {"./"}},
+        {"sub/??", {"./", "../"}},
+        {"sub/.*", {"./", "../"}},
+        {".", {"./"}},
+        {"..", {"../"}},
+        // 資料 in Shift_JIS is a directory as it stands; in UTF-8 another one.
+        {sjis("資料/s.html"), {"s.html"}},
+        {sjis("資料/u.html"), {}},
+        {sjis("資料/S.HTML"), {"s.html"}},
+        {shiryo + "/u.html", {"u.html"}},
+        {shiryo + "/s.html", {}},
+        {shiryo + "/U.HTML", {"u.html"}},
+        {sjis("資料/*"), {"./", "../", "s.html"}},
+        {shiryo + "/*", {"./", "../", "u.html"}},
+        // 画像 in Shift_JIS is no directory, so its UTF-8 form is: both
+        // parts find the same entries.
+        {sjis("画像/g.html"), {"g.html"}},
+        {sjis("画像/G.html"), {"g.html"}},
+        {gazo + "/G.HTML", {"g.html"}},
+        {sjis("画像/x.html"), {}},
+    };
+    for (const char* pass : held_passes) {
+        SCOPED_TRACE(pass);
+        hold_for_pass(pass);
+        for (const search_case& c : cases) {
+            SCOPED_TRACE("pattern " + testing::PrintToString(c.pattern));
+            EXPECT_EQ(search_all(c.pattern), c.expected);
+            EXPECT_EQ(find_any(c.pattern.c_str()), !c.expected.empty());
+        }
+    }
+    drop_directory_answers();
+}
+
+// A listing is held while the pages of one directory are checked, and read
+// again after any change of directory: a relative part names another
+// directory then, and the disk may have changed.
+TEST(HeldListings, AreDroppedWithEveryChangeOfDirectory) {
+    temp_dir dir;
+    ASSERT_TRUE(make_directory("sub"));
+    write_file("sub/page.html", "x");
+    saved_directory* saved = save_current_directory();
+    ASSERT_NE(saved, nullptr);
+    {
+        held_span held;
+        // Another spelling than the name on disk: answered from the listing.
+        EXPECT_FALSE(find_any("Page.Html"));
+        EXPECT_TRUE(find_any("sub/Page.Html"));
+        write_file("page.html", "x"); // behind the search's back
+        EXPECT_FALSE(find_any("Page.Html")) << "the top's listing is not held";
+
+        ASSERT_TRUE(enter_subdirectory(saved, "sub"));
+        EXPECT_TRUE(find_any("Page.Html")) << "the top's listing was held in sub";
+        EXPECT_EQ(search_all("*.html"), names{"page.html"});
+        unlink("page.html"); // sub/page.html, behind the search's back
+        EXPECT_TRUE(find_any("Page.Html"));
+
+        ASSERT_TRUE(restore_directory(saved));
+        EXPECT_TRUE(find_any("Page.Html")) << "the top is not read again";
+        EXPECT_FALSE(find_any("sub/Page.Html")) << "sub is not read again";
+    }
+    // Nothing is held any more: every search reads the disk.
+    unlink("page.html");
+    EXPECT_FALSE(find_any("Page.Html"));
+    EXPECT_EQ(search_all("*.html"), names{});
+    release_directory(saved);
+}
+
+// A UTF-8 name's presented form may itself read as UTF-8 text: ﾃｱ in
+// half-width katakana is 0xC3 0xB1 in Shift_JIS, which is ñ in UTF-8. A
+// link of those bytes matches that form, read as UTF-8, and a held listing
+// must find the entry by it as well as by its name on disk.
+TEST(HeldListings, FindNamesByTheirPresentedForm) {
+    temp_dir dir;
+    const std::string te_a = "\xef\xbe\x83\xef\xbd\xb1"; // ﾃｱ in UTF-8
+    write_file(te_a + ".html", "x");
+    write_file("other.html", "x");
+    struct search_case {
+        std::string pattern;
+        names expected;
+    };
+    const search_case cases[] = {
+        {"\xc3\xb1.html", {"\xc3\xb1.html"}},        {"\xc3\xb1.HTML", {"\xc3\xb1.html"}},
+        {te_a + ".Html", {"\xc3\xb1.html"}},         {"\xc3\xb2.html", {}},
+        {"*.html", {"other.html", "\xc3\xb1.html"}},
+    };
+    for (const char* pass : held_passes) {
+        SCOPED_TRACE(pass);
+        hold_for_pass(pass);
+        for (const search_case& c : cases) {
+            SCOPED_TRACE("pattern " + testing::PrintToString(c.pattern));
+            EXPECT_EQ(search_all(c.pattern), c.expected);
+            EXPECT_EQ(find_any(c.pattern.c_str()), !c.expected.empty());
+        }
+    }
+    drop_directory_answers();
 }
 
 } // namespace
