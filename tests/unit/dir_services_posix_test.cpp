@@ -35,6 +35,26 @@ void hold_for_pass(const char* pass) {
         hold_directory_answers();
 }
 
+struct search_case {
+    std::string pattern;
+    names expected;
+};
+
+// Runs the table in every pass of held_passes: each pattern's search finds
+// the entries expected, and find_any agrees with it.
+void expect_in_every_pass(const std::vector<search_case>& cases) {
+    for (const char* pass : held_passes) {
+        SCOPED_TRACE(pass);
+        hold_for_pass(pass);
+        for (const search_case& c : cases) {
+            SCOPED_TRACE("pattern " + testing::PrintToString(c.pattern));
+            EXPECT_EQ(search_all(c.pattern), c.expected);
+            EXPECT_EQ(find_any(c.pattern.c_str()), !c.expected.empty());
+        }
+    }
+    drop_directory_answers();
+}
+
 TEST(DirectorySearch, FollowsThePatternRules) {
     temp_dir dir;
     for (const char* file : {"a.htm", "b.html", "TOP.HTML", "d.shtml", "noext", ".hidden.html",
@@ -47,11 +67,7 @@ TEST(DirectorySearch, FollowsThePatternRules) {
     ASSERT_EQ(symlink("Sub", "link_to_sub"), 0);
     ASSERT_EQ(symlink("nowhere", "dangling"), 0);
 
-    struct search_case {
-        std::string pattern;
-        names expected;
-    };
-    const search_case cases[] = {
+    const std::vector<search_case> cases = {
         // The page pattern: .htm and .html in any case, directories included
         // (the caller drops them), sorted with letters upper-cased.
         {"*.htm?", {".hidden.html", "a.htm", "b.html", "old.html/", "TOP.HTML", "with space.htm"}},
@@ -79,15 +95,7 @@ TEST(DirectorySearch, FollowsThePatternRules) {
         {"missing/*", {}},
         {"", {}},
     };
-    for (const char* pass : held_passes) {
-        SCOPED_TRACE(pass);
-        hold_for_pass(pass);
-        for (const search_case& c : cases) {
-            SCOPED_TRACE("pattern '" + c.pattern + "'");
-            EXPECT_EQ(search_all(c.pattern), c.expected);
-        }
-    }
-    drop_directory_answers();
+    expect_in_every_pass(cases);
 }
 
 // Names are compared as characters and presented in code page 932. The disk
@@ -107,11 +115,7 @@ TEST(DirectorySearch, ComparesNamesAsCharacters) {
                                     sjis("イ.html"), std::string("b.html")})
         write_file(file, "x");
 
-    struct search_case {
-        std::string pattern;
-        names expected;
-    };
-    const search_case cases[] = {
+    const std::vector<search_case> cases = {
         // Presented names, in the order of their Shift_JIS bytes with ASCII
         // letters upper-cased: b, then イ 83 43, ソ 83 5c, ヂ 83 61, 資 8e 91,
         // 表 95 5c; 〜 is lacking and comes out as '?'.
@@ -143,16 +147,7 @@ TEST(DirectorySearch, ComparesNamesAsCharacters) {
         {"?.html", {"?.html", "b.html", sjis("イ.html"), sjis("ヂ.html")}},
         {wave, {"?.html"}},
     };
-    for (const char* pass : held_passes) {
-        SCOPED_TRACE(pass);
-        hold_for_pass(pass);
-        for (const search_case& c : cases) {
-            SCOPED_TRACE("pattern " + testing::PrintToString(c.pattern));
-            EXPECT_EQ(search_all(c.pattern), c.expected);
-            EXPECT_EQ(find_any(c.pattern.c_str()), !c.expected.empty());
-        }
-    }
-    drop_directory_answers();
+    expect_in_every_pass(cases);
 
     // The walk opens and enters by the name on disk.
     find_data data;
@@ -793,11 +788,7 @@ TEST(HeldListings, KeepEveryDirectoryPartApart) {
         write_file(file, "x");
     }
 
-    struct search_case {
-        std::string pattern;
-        names expected;
-    };
-    const search_case cases[] = {
+    const std::vector<search_case> cases = {
         {"img/b.png", {"b.png"}},
         {"Img/b.png", {}},
         {"Img/A.PNG", {"a.png"}},
@@ -839,16 +830,7 @@ TEST(HeldListings, KeepEveryDirectoryPartApart) {
         {gazo + "/G.HTML", {"g.html"}},
         {sjis("画像/x.html"), {}},
     };
-    for (const char* pass : held_passes) {
-        SCOPED_TRACE(pass);
-        hold_for_pass(pass);
-        for (const search_case& c : cases) {
-            SCOPED_TRACE("pattern " + testing::PrintToString(c.pattern));
-            EXPECT_EQ(search_all(c.pattern), c.expected);
-            EXPECT_EQ(find_any(c.pattern.c_str()), !c.expected.empty());
-        }
-    }
-    drop_directory_answers();
+    expect_in_every_pass(cases);
 }
 
 // A listing is held while the pages of one directory are checked, and read
@@ -894,25 +876,12 @@ TEST(HeldListings, FindNamesByTheirPresentedForm) {
     const std::string te_a = "\xef\xbe\x83\xef\xbd\xb1"; // ﾃｱ in UTF-8
     write_file(te_a + ".html", "x");
     write_file("other.html", "x");
-    struct search_case {
-        std::string pattern;
-        names expected;
-    };
-    const search_case cases[] = {
+    const std::vector<search_case> cases = {
         {"\xc3\xb1.html", {"\xc3\xb1.html"}},        {"\xc3\xb1.HTML", {"\xc3\xb1.html"}},
         {te_a + ".Html", {"\xc3\xb1.html"}},         {"\xc3\xb2.html", {}},
         {"*.html", {"other.html", "\xc3\xb1.html"}},
     };
-    for (const char* pass : held_passes) {
-        SCOPED_TRACE(pass);
-        hold_for_pass(pass);
-        for (const search_case& c : cases) {
-            SCOPED_TRACE("pattern " + testing::PrintToString(c.pattern));
-            EXPECT_EQ(search_all(c.pattern), c.expected);
-            EXPECT_EQ(find_any(c.pattern.c_str()), !c.expected.empty());
-        }
-    }
-    drop_directory_answers();
+    expect_in_every_pass(cases);
 }
 
 } // namespace
