@@ -13,7 +13,7 @@ import unittest
 
 from support import (HREFCHECK, WINDOWS, SiteTest, check_quiet_stderr, console_line,
                      deep_directory, entry, on_disk, page_list_line, posix_only, read_if_file,
-                     run_hrefcheck, sjis, write)
+                     run_hrefcheck, sjis, time_limit, write)
 
 
 class RunTest(SiteTest):
@@ -102,7 +102,7 @@ class RunTest(SiteTest):
         os.symlink("/dev/full", self.path("href-err.log"))
         with open("/dev/full", "wb") as full:
             process = subprocess.run([HREFCHECK], cwd=self.site, stdout=full,
-                                     stderr=subprocess.PIPE, timeout=60)
+                                     stderr=subprocess.PIPE, timeout=time_limit(6))
         self.assertEqual(process.returncode, 0)
         check_quiet_stderr(process.stderr)
 
@@ -128,7 +128,7 @@ class RunTest(SiteTest):
                 if reader_reads_first_line:
                     with os.fdopen(read_end, "rb") as reader:
                         self.assertEqual(reader.readline(), console_line(self.site, pages[0]))
-                _, stderr = process.communicate(timeout=120)
+                _, stderr = process.communicate(timeout=time_limit(12))
                 check_quiet_stderr(stderr)
                 self.assertEqual(process.returncode, 0)
                 with open(self.path("file-list.txt"), "rb") as f:
@@ -188,7 +188,7 @@ class OwnOutputs(SiteTest):
             os.symlink(os.path.join("..", target), self.path(holder, page))
         with open(self.path("console.txt"), "wb") as console:
             process = subprocess.run([HREFCHECK], cwd=self.site, stdout=console,
-                                     stderr=subprocess.PIPE, timeout=60)
+                                     stderr=subprocess.PIPE, timeout=time_limit(6))
         self.assertEqual(process.returncode, 0)
         check_quiet_stderr(process.stderr)
 
@@ -240,7 +240,7 @@ class NothingLost(SiteTest):
         self.build_site()
         start = time.monotonic()
         process = self.run_to_files()
-        _, stderr = process.communicate(timeout=120)
+        _, stderr = process.communicate(timeout=time_limit(30))
         duration = time.monotonic() - start
         self.assertEqual(process.returncode, 0)
         check_quiet_stderr(stderr)
@@ -263,7 +263,7 @@ class NothingLost(SiteTest):
             process = self.run_to_files()
             time.sleep(chance.uniform(0, duration))
             process.send_signal(signal.SIGKILL)
-            process.communicate(timeout=60)
+            process.communicate(timeout=time_limit(6))
             data = self.outputs()
             where = "seed %d, kill %d" % (seed, attempt)
             for name in data:
