@@ -40,7 +40,7 @@ bool localhost_resolves();
 
 // Checks that the time since start is the time limit on a connection
 // attempt, a send or a receive: not shorter, and longer by no more than a
-// quarter of a second times the tests' time factor, the room a busy machine
+// tenth of a second times the tests' time factor, the room a busy machine
 // needs to start the attempt and to wake the waiting thread.
 // The limit's figure is written here once, apart from the program's own
 // constant, so that a change to either is seen.

@@ -49,10 +49,10 @@ void expect_time_limit(std::chrono::steady_clock::time_point start) {
     const long long limit_ms = 15000;
     // A busy machine never ends a wait early, so the lower bound stays
     // close; it can be late to start and to wake the waiting thread, so the
-    // upper bound allows the quiet lateness (well under a quarter of a
-    // second, Wine's start of the attempt included) times the time factor.
+    // upper bound allows the quiet lateness (well under a tenth of a second,
+    // Wine's start of the attempt included) times the time factor.
     EXPECT_GE(elapsed, limit_ms - 500);
-    EXPECT_LT(elapsed, limit_ms + time_limit_ms(250));
+    EXPECT_LT(elapsed, limit_ms + time_limit_ms(100));
 }
 
 captured_error_log::captured_error_log() {
