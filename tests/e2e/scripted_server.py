@@ -26,6 +26,8 @@ import struct
 import threading
 import time
 
+from support import time_limit
+
 CLOSE = object()
 RESET = object()
 HANG_UP_MID_REQUEST = object()
@@ -65,7 +67,7 @@ class ScriptedServer:
 
     def stop(self):
         self._stopping.set()
-        self._thread.join(timeout=10)
+        self._thread.join(timeout=time_limit(1))
         self._listener.close()
 
     def _serve(self):
@@ -95,7 +97,7 @@ class ScriptedServer:
         # and the request ends with an empty line. The request line names the
         # path, and so the reply; it is read alone so that the rest can be
         # left unread.
-        conn.settimeout(5)
+        conn.settimeout(time_limit(2))
         request = self._read(conn, b"", b"\r\n", one_byte_at_a_time=True)
         words = request.split(b" ")
         path = words[1].decode("latin-1") if len(words) > 1 else ""
@@ -110,7 +112,7 @@ class ScriptedServer:
                 conn.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
             elif isinstance(reply, Parts):
                 conn.sendall(reply.first)
-                conn.settimeout(60)
+                conn.settimeout(time_limit(6))
                 while conn.recv(4096):
                     pass
                 conn.sendall(reply.rest)

@@ -20,6 +20,26 @@ HREFCHECK = os.environ.get("HREFCHECK", "")
 WINDOWS = os.environ.get("HREFCHECK_PLATFORM") == "windows"
 
 
+def _time_factor():
+    """The tests' time factor: as ctest passes it, or from tests/time_factor.txt
+    when a file is run by hand."""
+    if os.environ.get("HREFCHECK_TIME_FACTOR"):
+        return int(os.environ["HREFCHECK_TIME_FACTOR"])
+    here = os.path.dirname(os.path.abspath(__file__))
+    with open(os.path.join(here, "..", "time_factor.txt"), encoding="utf-8") as f:
+        return int([n for n in f.read().split("\n") if n.isdigit()][0])
+
+
+TIME_FACTOR = _time_factor()
+
+
+def time_limit(quiet_seconds):
+    """A time limit that catches a hang: what the step takes on a quiet
+    machine (quiet_seconds, an upper figure), times the tests' time factor,
+    so that a busy machine is not taken for a hang."""
+    return quiet_seconds * TIME_FACTOR
+
+
 def posix_only(reason):
     """Skips a case in the Windows build, for the reason given."""
     return unittest.skipIf(WINDOWS, "not on Windows: " + reason)
@@ -117,11 +137,14 @@ class Run:
         self.page_list = page_list
 
 
-def run_hrefcheck(directory, args=(), timeout=120, env=None, prefix=()):
-    """Runs hrefcheck with directory as the start directory."""
+def run_hrefcheck(directory, args=(), quiet_seconds=12, env=None, prefix=()):
+    """Runs hrefcheck with directory as the start directory. quiet_seconds is
+    an upper figure for the run on a quiet machine; the run's time limit is
+    time_limit(quiet_seconds)."""
     result = subprocess.run(
         list(prefix) + [HREFCHECK] + list(args), cwd=directory,
-        stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=timeout, env=env)
+        stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=time_limit(quiet_seconds),
+        env=env)
     check_quiet_stderr(result.stderr)
     return Run(result.returncode, result.stdout,
                read_if_file(os.path.join(directory, "href-err.log")),

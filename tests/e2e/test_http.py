@@ -14,7 +14,7 @@ import unittest
 from scripted_server import (CLOSE, HANG_UP_MID_REQUEST, RESET, Parts, ScriptedServer, Trickle,
                              request_bytes)
 from support import (CRLF, HREFCHECK, SiteTest, check_quiet_stderr, console_line, entry,
-                     page_list_line, read_if_file, sjis, write)
+                     page_list_line, read_if_file, sjis, time_limit, write)
 
 # The explanations of the codes these tests use, in UTF-8; the expected bytes
 # are their CP932 conversion by iconv.
@@ -232,7 +232,7 @@ class HostileServers(HttpSiteTest):
         counts = {}
 
         def count_descriptors(request):
-            deadline = time.monotonic() + 10
+            deadline = time.monotonic() + time_limit(1)
             while not pid and time.monotonic() < deadline:
                 time.sleep(0.01)
             path = request.split(b" ")[1].decode()
@@ -251,7 +251,7 @@ class HostileServers(HttpSiteTest):
         process = subprocess.Popen([HREFCHECK], cwd=self.site, stdout=subprocess.DEVNULL,
                                    stderr=subprocess.PIPE)
         pid.append(process.pid)
-        _, stderr = process.communicate(timeout=300)
+        _, stderr = process.communicate(timeout=time_limit(60))
         self.assertEqual(process.returncode, 0)
         check_quiet_stderr(stderr)
 

@@ -5,7 +5,7 @@ import subprocess
 import unittest
 
 from support import (HREFCHECK, WINDOWS, SiteTest, as_path, check_quiet_stderr, entry,
-                     page_list_line, read_if_file, sjis, write)
+                     page_list_line, read_if_file, sjis, time_limit, write)
 
 MISSING = sjis("\tがリンク切れです")
 INDEX_MISSING = sjis("\tがリンク切れです ※index.htmlファイル")
@@ -41,7 +41,7 @@ class LinkTest(SiteTest):
         write(self.path("p.html"), "".join('<a href="%s">\n' % link for link in links))
         env = dict(os.environ, HREFCHECK_WINEDEBUG="trace+file")
         result = subprocess.run([HREFCHECK], cwd=self.site, stdout=subprocess.PIPE,
-                                stderr=subprocess.PIPE, timeout=120, env=env)
+                                stderr=subprocess.PIPE, timeout=time_limit(12), env=env)
         self.assertEqual(result.returncode, 0)
         self.assertEqual(read_if_file(self.path("href-err.log")), b"".join(
             [entry(link.encode() + MISSING, n, self.site, "p.html")
@@ -101,7 +101,7 @@ class LinkTest(SiteTest):
         os.symlink("/dev/zero", self.path("zero.html"))
         os.symlink("missing", self.path("dangling.html"))
         write(self.path("z.html"), 'href="gone"\n')
-        run = self.run_site(timeout=30)
+        run = self.run_site(quiet_seconds=3)
         # All are announced; only the regular page yields a line. Windows
         # (under Wine) turns the FIFO and the device away by their file type;
         # Wine's search does not list the dangling link at all.
@@ -115,7 +115,7 @@ class LinkTest(SiteTest):
     def test_a_long_line_is_read_whole(self):
         filler = b"x" * (50 * 1024 * 1024)
         write(self.path("long.html"), b'href="first"' + filler + b'href="last" HREF="up"')
-        run = self.run_site(timeout=120)
+        run = self.run_site(quiet_seconds=12)
         self.assertEqual(run.error_log,
                          entry(b"first" + MISSING, 1, self.site, "long.html") +
                          entry(b"last" + MISSING, 1, self.site, "long.html") +

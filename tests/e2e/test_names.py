@@ -321,7 +321,7 @@ class NamesTest(SiteTest):
                         os.makedirs(full)
                     else:
                         write(full, data)
-                run = run_hrefcheck(site, timeout=60)
+                run = run_hrefcheck(site, quiet_seconds=6)
                 self.assertEqual(run.returncode, 0)
                 self._check_outputs(run, site, row)
 

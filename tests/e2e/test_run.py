@@ -13,7 +13,7 @@ import unittest
 
 from support import (HREFCHECK, WINDOWS, SiteTest, check_quiet_stderr, console_line,
                      deep_directory, entry, on_disk, page_list_line, posix_only, read_if_file,
-                     run_hrefcheck, sjis, write)
+                     run_hrefcheck, sjis, time_limit, write)
 
 
 class RunTest(SiteTest):
@@ -102,7 +102,7 @@ class RunTest(SiteTest):
         os.symlink("/dev/full", self.path("href-err.log"))
         with open("/dev/full", "wb") as full:
             process = subprocess.run([HREFCHECK], cwd=self.site, stdout=full,
-                                     stderr=subprocess.PIPE, timeout=60)
+                                     stderr=subprocess.PIPE, timeout=time_limit(6))
         self.assertEqual(process.returncode, 0)
         check_quiet_stderr(process.stderr)
 
@@ -128,7 +128,7 @@ class RunTest(SiteTest):
                 if reader_reads_first_line:
                     with os.fdopen(read_end, "rb") as reader:
                         self.assertEqual(reader.readline(), console_line(self.site, pages[0]))
-                _, stderr = process.communicate(timeout=120)
+                _, stderr = process.communicate(timeout=time_limit(12))
                 check_quiet_stderr(stderr)
                 self.assertEqual(process.returncode, 0)
                 with open(self.path("file-list.txt"), "rb") as f:
@@ -191,7 +191,7 @@ class ClosedStandardStreams(SiteTest):
         # A bare chroot or container may have no /dev/null: an empty /dev
         # in a mount namespace of the run's own.
         probe = subprocess.run(["unshare", "-m", "sh", "-c", "mount -t tmpfs none /dev"],
-                               stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=60)
+                               stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=time_limit(6))
         if probe.returncode != 0:
             self.skipTest("this system lets no mount namespace be made")
         self._check_runs(["unshare", "-m", "/bin/sh", "-c",
@@ -217,7 +217,7 @@ class ClosedStandardStreams(SiteTest):
                 # a parameter's value would be one word, not redirections.
                 process = subprocess.run(
                     command[:-1] + [command[-1].replace("$1", redirections), HREFCHECK],
-                    cwd=self.site, stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=60)
+                    cwd=self.site, stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=time_limit(12))
                 self.assertEqual(process.returncode, 0)
                 if "2>&-" not in redirections:
                     check_quiet_stderr(process.stderr)
@@ -246,7 +246,7 @@ class OwnOutputs(SiteTest):
             os.symlink(os.path.join("..", target), self.path(holder, page))
         with open(self.path("console.txt"), "wb") as console:
             process = subprocess.run([HREFCHECK], cwd=self.site, stdout=console,
-                                     stderr=subprocess.PIPE, timeout=60)
+                                     stderr=subprocess.PIPE, timeout=time_limit(6))
         self.assertEqual(process.returncode, 0)
         check_quiet_stderr(process.stderr)
 
@@ -298,7 +298,7 @@ class NothingLost(SiteTest):
         self.build_site()
         start = time.monotonic()
         process = self.run_to_files()
-        _, stderr = process.communicate(timeout=120)
+        _, stderr = process.communicate(timeout=time_limit(30))
         duration = time.monotonic() - start
         self.assertEqual(process.returncode, 0)
         check_quiet_stderr(stderr)
@@ -321,7 +321,7 @@ class NothingLost(SiteTest):
             process = self.run_to_files()
             time.sleep(chance.uniform(0, duration))
             process.send_signal(signal.SIGKILL)
-            process.communicate(timeout=60)
+            process.communicate(timeout=time_limit(6))
             data = self.outputs()
             where = "seed %d, kill %d" % (seed, attempt)
             for name in data:

@@ -16,7 +16,7 @@ import unittest
 from scripted_server import ScriptedServer
 from support import (HREFCHECK, WINDOWS, Run, SiteTest, check_quiet_stderr, console_line,
                      deep_directory, entry, on_disk, page_list_line, posix_only, read_if_file,
-                     run_hrefcheck, sjis, write)
+                     run_hrefcheck, sjis, time_limit, write)
 
 MISSING = sjis("\tがリンク切れです")
 
@@ -29,7 +29,7 @@ class WalkTest(SiteTest):
         os.symlink("..", self.path("sub/up"))
         os.symlink(".", self.path("sub/self"))
         os.symlink(self.site, self.path("sub/top"))
-        run = self.run_site(timeout=30)
+        run = self.run_site(quiet_seconds=3)
         self.assertEqual(run.page_list, page_list_line(self.site, "a.html") +
                          page_list_line(self.path("sub"), "b.html"))
 
@@ -39,7 +39,7 @@ class WalkTest(SiteTest):
         write(os.path.join(top, "a.html"), "x\n")
         write(self.path("up.html"), "x\n")
         os.symlink("..", os.path.join(top, "parent"))
-        run = run_hrefcheck(top, timeout=30)
+        run = run_hrefcheck(top, quiet_seconds=3)
         # Windows names a directory by the path it was entered through, not
         # by where the link leads.
         up = os.path.join(top, "parent") if WINDOWS else self.site
@@ -54,7 +54,7 @@ class WalkTest(SiteTest):
         write(self.path("b/b.html"), "x\n")
         os.symlink("nowhere", self.path("dangling"))
         os.symlink(os.path.join("x", "y"), self.path("alias"))
-        run = self.run_site(timeout=30)
+        run = self.run_site(quiet_seconds=3)
         # A link to a directory is walked like the directory. Linux names the
         # current directory by its real path, Windows by the path it was
         # entered through.
@@ -190,7 +190,7 @@ class WalkTest(SiteTest):
                  [(self.path(name), "in.html") for name in directories])
         env = dict(os.environ, HREFCHECK_WINEDEBUG="trace+file")
         result = subprocess.run([HREFCHECK], cwd=self.site, stdout=subprocess.PIPE,
-                                stderr=subprocess.PIPE, timeout=120, env=env)
+                                stderr=subprocess.PIPE, timeout=time_limit(24), env=env)
         self.assertEqual(result.returncode, 0)
         self.assertEqual(result.stdout, b"".join(console_line(d, p) for d, p in pages))
         self.assertEqual(read_if_file(self.path("file-list.txt")),
@@ -241,7 +241,7 @@ class WalkTest(SiteTest):
                     run = Run(0, console, read_if_file(os.path.join(site, "href-err.log")),
                               read_if_file(os.path.join(site, "file-list.txt")))
                 else:
-                    run = run_hrefcheck(site, timeout=120)
+                    run = run_hrefcheck(site, quiet_seconds=30)
                 self.assertEqual(run.returncode, 0)
                 self.assertEqual(run.stdout, b"".join(console_line(d, p) for d, p in pages))
                 self.assertEqual(run.page_list, b"".join(page_list_line(d, p) for d, p in pages))
@@ -313,7 +313,7 @@ class WalkTest(SiteTest):
             self._wait_until_pipe_is_full(read_end, process.pid)
             change()
             output = b""
-            deadline = time.monotonic() + 60  # a hang fails the test
+            deadline = time.monotonic() + time_limit(6)  # a hang fails the test
             while select.select([read_end], [], [], max(0, deadline - time.monotonic()))[0]:
                 chunk = os.read(read_end, 65536)
                 if not chunk:
@@ -321,7 +321,7 @@ class WalkTest(SiteTest):
                 output += chunk
             else:
                 self.fail("the run did not end")
-            self.assertEqual(process.wait(timeout=30), 0)
+            self.assertEqual(process.wait(timeout=time_limit(3)), 0)
             check_quiet_stderr(process.stderr.read())
         finally:
             if process.poll() is None:
@@ -332,13 +332,13 @@ class WalkTest(SiteTest):
 
     def _wait_until_pipe_is_full(self, fd, pid):
         last, steady_since = -1, time.monotonic()
-        deadline = time.monotonic() + 20
+        deadline = time.monotonic() + time_limit(2)
         while time.monotonic() < deadline:
             size = fcntl.ioctl(fd, termios.FIONREAD, b"\0\0\0\0")
             size = int.from_bytes(size, "little")
             if size != last:
                 last, steady_since = size, time.monotonic()
-            elif (size > 3800 and time.monotonic() - steady_since > 0.3 and
+            elif (size > 3800 and time.monotonic() - steady_since > time_limit(0.1) and
                   self._blocked_on_pipe(pid)):
                 return
             time.sleep(0.02)
@@ -421,7 +421,7 @@ class WalkTest(SiteTest):
         bottom = self._deep_tree(self.site, 300, "directory-level-name")
         write(self.path("zz/after.html"), "x\n")  # walked only if the run came back up
         self.assertGreater(len(bottom), 4096)
-        run = self.run_site(timeout=60)
+        run = self.run_site(quiet_seconds=6)
         if WINDOWS:
             # SetCurrentDirectoryA takes no path longer than MAX_PATH (260
             # bytes): the walk passes over the directories it cannot enter
@@ -456,7 +456,7 @@ class WalkTest(SiteTest):
         os.close(page)
         os.close(fd)
         write(self.path("x/r.html"), "x\n")
-        run = self.run_site(timeout=60)
+        run = self.run_site(quiet_seconds=12)
 
         def system_says(parts):
             # The path the system gives for the directory reached through
@@ -496,7 +496,7 @@ class WalkTest(SiteTest):
         # none per level.
         bottom = self._deep_tree(self.site, 800, "d")
         write(self.path("zz/after.html"), "x\n")
-        run = self.run_site(timeout=120, prefix=["prlimit", "--nofile=32", "--"])
+        run = self.run_site(quiet_seconds=12, prefix=["prlimit", "--nofile=32", "--"])
         self.assertEqual(run.page_list, page_list_line(bottom, "bottom.html") +
                          page_list_line(self.path("zz"), "after.html"))
         self.assertEqual(run.error_log, deep_directory(800, bottom))

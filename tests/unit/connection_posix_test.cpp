@@ -5,6 +5,7 @@
 #include "platform/connection.h"
 
 #include "test_sockets.h"
+#include "test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -105,9 +106,10 @@ TEST_F(ConnectionLayer, SendToVanishedPeerGivesErrorNotSignal) {
     socket_handle peer = accept_peer(l);
     ASSERT_NE(peer, invalid_socket);
     close_socket(peer);
-    // The first send may still be taken; the peer's reset makes a later one fail.
+    // The first send may still be taken; the peer's reset, there at once on a
+    // quiet machine, makes a later one fail.
     long result = 0;
-    for (int attempt = 0; attempt < 200 && result >= 0; ++attempt) {
+    for (int waited = 0; waited < time_limit_ms(200) && result >= 0; waited += 10) {
         result = tcp_send("GET / HTTP/1.1\r\n\r\n", 0);
         usleep(10000);
     }
@@ -172,8 +174,10 @@ TEST_F(ConnectionLayer, ConnectGivesUpAtTheTimeLimit) {
         address.sin_port = htons(static_cast<std::uint16_t>(l.port));
         if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0)
             continue;
+        // Neither connected nor refused in time_limit_ms(100) (a loopback
+        // connection is answered at once on a quiet machine): dropped.
         pollfd entry = {fd, POLLOUT, 0};
-        full = poll(&entry, 1, 500) == 0;
+        full = poll(&entry, 1, time_limit_ms(100)) == 0;
     }
     ASSERT_TRUE(full) << "the accept queue never filled up";
 

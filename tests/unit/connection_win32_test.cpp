@@ -5,6 +5,7 @@
 #include "platform/connection.h"
 
 #include "test_sockets.h"
+#include "test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -37,10 +38,10 @@ TEST_F(ConnectionLayer, SendToVanishedPeerGivesError) {
     socket_handle peer = accept_peer(l);
     ASSERT_NE(peer, invalid_socket);
     close_socket(peer);
-    // The first send may still be taken; the peer's reset makes a later one
-    // fail, and the process goes on.
+    // The first send may still be taken; the peer's reset, there at once on a
+    // quiet machine, makes a later one fail, and the process goes on.
     long result = 0;
-    for (int attempt = 0; attempt < 200 && result >= 0; ++attempt) {
+    for (int waited = 0; waited < time_limit_ms(200) && result >= 0; waited += 10) {
         result = tcp_send("GET / HTTP/1.1\r\n\r\n", 0);
         Sleep(10);
     }
@@ -68,14 +69,16 @@ TEST_F(ConnectionLayer, ConnectGivesUpAtTheTimeLimit) {
         address.sin_port = htons(static_cast<u_short>(l.port));
         if (connect(s, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0)
             continue;
-        // Neither connected nor refused within half a second: dropped.
+        // Neither connected nor refused in time_limit_ms(100) (a loopback
+        // connection is answered at once on a quiet machine): dropped.
         fd_set ready;
         fd_set failed;
         FD_ZERO(&ready);
         FD_ZERO(&failed);
         FD_SET(s, &ready);
         FD_SET(s, &failed);
-        timeval wait = {0, 500000};
+        int limit = time_limit_ms(100);
+        timeval wait = {limit / 1000, limit % 1000 * 1000};
         full = select(0, nullptr, &ready, &failed, &wait) == 0;
     }
     if (!full)

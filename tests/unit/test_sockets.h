@@ -21,7 +21,7 @@ struct listener {
 listener open_listener(int backlog = 16);
 
 // The peer end of a connection that is already waiting; invalid_socket when
-// none comes within five seconds.
+// none comes within time_limit_ms(500).
 socket_handle accept_peer(const listener& l);
 
 // One send or receive on a test socket: the number of bytes, or -1.
@@ -39,7 +39,9 @@ int closed_port();
 bool localhost_resolves();
 
 // Checks that the time since start is the time limit on a connection
-// attempt, a send or a receive: not shorter, and less than a second longer.
+// attempt, a send or a receive: not shorter, and longer by no more than a
+// tenth of a second times the tests' time factor, the room a busy machine
+// needs to start the attempt and to wake the waiting thread.
 // The limit's figure is written here once, apart from the program's own
 // constant, so that a change to either is seen.
 void expect_time_limit(std::chrono::steady_clock::time_point start);

@@ -40,13 +40,19 @@ int closed_port() {
     return l.port;
 }
 
+int time_limit_ms(int quiet_ms) { return quiet_ms * HREFCHECK_TIME_FACTOR; }
+
 void expect_time_limit(std::chrono::steady_clock::time_point start) {
     auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(
                        std::chrono::steady_clock::now() - start)
                        .count();
     const long long limit_ms = 15000;
+    // A busy machine never ends a wait early, so the lower bound stays
+    // close; it can be late to start and to wake the waiting thread, so the
+    // upper bound allows the quiet lateness (well under a tenth of a second,
+    // Wine's start of the attempt included) times the time factor.
     EXPECT_GE(elapsed, limit_ms - 500);
-    EXPECT_LT(elapsed, limit_ms + 1000);
+    EXPECT_LT(elapsed, limit_ms + time_limit_ms(100));
 }
 
 captured_error_log::captured_error_log() {

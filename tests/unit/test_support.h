@@ -14,6 +14,11 @@ std::string sjis(const std::string& utf8);
 std::string read_file(const std::string& path);
 void write_file(const std::string& path, const std::string& bytes);
 
+// A time limit on a wait that catches a hang: quiet_ms, what the wait takes
+// on a quiet machine, times the tests' time factor (tests/time_factor.txt),
+// so that a busy machine is not taken for a hang.
+int time_limit_ms(int quiet_ms);
+
 // Creates the directory path; false when it cannot.
 bool make_directory(const std::string& path);
 

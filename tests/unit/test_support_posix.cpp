@@ -129,7 +129,7 @@ listener open_listener(int backlog) {
 
 socket_handle accept_peer(const listener& l) {
     pollfd entry = {l.socket, POLLIN, 0};
-    if (poll(&entry, 1, 5000) != 1)
+    if (poll(&entry, 1, time_limit_ms(500)) != 1)
         return invalid_socket;
     return accept(l.socket, nullptr, nullptr);
 }

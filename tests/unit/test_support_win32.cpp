@@ -169,7 +169,8 @@ socket_handle accept_peer(const listener& l) {
     fd_set ready;
     FD_ZERO(&ready);
     FD_SET(as_socket(l.socket), &ready);
-    timeval bound = {5, 0};
+    int limit = time_limit_ms(500);
+    timeval bound = {limit / 1000, limit % 1000 * 1000};
     if (select(0, &ready, nullptr, nullptr, &bound) != 1)
         return invalid_socket;
     return accept(as_socket(l.socket), nullptr, nullptr);
