@@ -10,6 +10,7 @@ belongs on a here-string or a file, where nothing is left writing.
 """
 import os
 import re
+import subprocess
 import sys
 
 SKIP = {".git", "dist"}
@@ -19,19 +20,37 @@ EARLY_READER = re.compile(
     r"(?:head\b|grep\s+(?:-\S+\s+)*?(?:-[A-Za-z]*[qm]|--quiet|--silent|--max-count))")
 
 
-def shell_scripts(root):
+def candidate_files(root):
+    """The files of the project: in a git checkout what git lists (tracked,
+    and untracked but not ignored), so that generated trees such as the
+    benchmark's deep chains under bench/out are not walked; elsewhere (a
+    source archive) every file below root but .git, dist and build*."""
+    try:
+        listed = subprocess.run(["git", "-C", root, "ls-files", "-z", "-co", "--exclude-standard"],
+                                stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+    except OSError:
+        listed = None
+    if listed is not None and listed.returncode == 0:
+        for name in sorted(set(listed.stdout.decode("utf-8", "surrogateescape").split("\0"))):
+            if name:
+                yield os.path.join(root, name)
+        return
     for directory, subdirectories, files in os.walk(root):
         subdirectories[:] = sorted(d for d in subdirectories
                                    if d not in SKIP and not d.startswith("build"))
         for name in sorted(files):
-            path = os.path.join(directory, name)
-            try:
-                with open(path, "rb") as f:
-                    first = f.readline()
-            except OSError:
-                continue
-            if name.endswith(".sh") or re.match(rb"#!\S*(/|env )(ba)?sh\b", first):
-                yield path
+            yield os.path.join(directory, name)
+
+
+def shell_scripts(root):
+    for path in candidate_files(root):
+        try:
+            with open(path, "rb") as f:
+                first = f.readline()
+        except OSError:
+            continue
+        if path.endswith(".sh") or re.match(rb"#!\S*(/|env )(ba)?sh\b", first):
+            yield path
 
 
 def logical_lines(path):
