@@ -102,12 +102,9 @@ std::vector<std::string> directory_names() {
     return names;
 }
 
-// The wildcard matcher over one directory's names.
-void name_matches_directory(benchmark::State& state) {
-    const std::vector<std::string> names = directory_names();
-    const std::string patterns[] = {"*.htm?", "p0017.html", "P0017.HTML", "gone.html"};
-    const std::string& pattern = patterns[state.range(0)];
-    state.SetLabel(pattern);
+// Matches pattern against every name, once per iteration.
+void match_every_name(benchmark::State& state, const std::string& pattern,
+                      const std::vector<std::string>& names) {
     for (auto _ : state) {
         int matched = 0;
         for (const std::string& name : names)
@@ -115,6 +112,15 @@ void name_matches_directory(benchmark::State& state) {
         benchmark::DoNotOptimize(matched);
     }
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * names.size()));
+}
+
+// The wildcard matcher over one directory's names.
+void name_matches_directory(benchmark::State& state) {
+    const std::vector<std::string> names = directory_names();
+    const std::string patterns[] = {"*.htm?", "p0017.html", "P0017.HTML", "gone.html"};
+    const std::string& pattern = patterns[state.range(0)];
+    state.SetLabel(pattern);
+    match_every_name(state, pattern, names);
 }
 BENCHMARK(name_matches_directory)->DenseRange(0, 3);
 
@@ -135,13 +141,7 @@ void name_matches_shift_jis_directory(benchmark::State& state) {
     const char* labels[] = {"page 17", "another character", "a second code"};
     const std::string& pattern = patterns[state.range(0)];
     state.SetLabel(labels[state.range(0)]);
-    for (auto _ : state) {
-        int matched = 0;
-        for (const std::string& name : names)
-            matched += name_matches(pattern, name);
-        benchmark::DoNotOptimize(matched);
-    }
-    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * names.size()));
+    match_every_name(state, pattern, names);
 }
 BENCHMARK(name_matches_shift_jis_directory)->DenseRange(0, 2);
 

@@ -13,6 +13,7 @@
 // - the written line is the presented form, each LF turned into CR LF, then
 //   the fixed text; code page 932 whenever the input is UTF-8 text;
 // - every answer is the same when asked again.
+#include "characters.h"
 #include "platform/char_code.h"
 #include "report/report.h"
 
@@ -31,16 +32,6 @@ void require(bool holds, const char* rule) {
         return;
     std::fprintf(stderr, "name_forms: %s\n", rule);
     std::abort();
-}
-
-std::vector<std::string> characters(const std::string& text, bool utf8) {
-    std::vector<std::string> chars;
-    for (std::size_t at = 0; at < text.size();) {
-        std::size_t size = char_size(text, at, utf8);
-        chars.push_back(text.substr(at, size));
-        at += size;
-    }
-    return chars;
 }
 
 // True when every character of text, by the code page 932 reading, is one

@@ -6,6 +6,7 @@
 // through the converter, not by the matcher's own first codes.
 // The input is the pattern, a zero byte, and the name. The search order is
 // checked to be a total order.
+#include "characters.h"
 #include "platform/char_code.h"
 #include "platform/name_match.h"
 
@@ -15,17 +16,6 @@
 #include <vector>
 
 namespace {
-
-std::vector<std::string> characters(const std::string& text) {
-    bool utf8 = is_utf8_text(text);
-    std::vector<std::string> chars;
-    for (std::size_t at = 0; at < text.size();) {
-        std::size_t size = char_size(text, at, utf8);
-        chars.push_back(text.substr(at, size));
-        at += size;
-    }
-    return chars;
-}
 
 std::string fold(const std::string& c) {
     if (c.size() == 1 && c[0] >= 'a' && c[0] <= 'z')
@@ -46,7 +36,8 @@ bool same_character(const std::string& p, bool p_utf8, const std::string& n, boo
 
 // matches[i][j]: pattern from character i matches name from character j.
 bool reference_match(const std::string& pattern_text, const std::string& name_text) {
-    std::vector<std::string> pattern = characters(pattern_text), name = characters(name_text);
+    std::vector<std::string> pattern = characters(pattern_text, is_utf8_text(pattern_text)),
+                             name = characters(name_text, is_utf8_text(name_text));
     bool pattern_utf8 = is_utf8_text(pattern_text), name_utf8 = is_utf8_text(name_text);
     std::size_t m = pattern.size(), n = name.size();
     std::vector<std::vector<bool>> matches(m + 1, std::vector<bool>(n + 1, false));
