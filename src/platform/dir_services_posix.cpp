@@ -236,7 +236,7 @@ bool found_by_exact_name(const std::string& dir_path, const char* last) {
     if (!is_ascii(last)) {
         std::string text(last), utf8;
         if (!is_utf8_text(text) && utf8_form(text, utf8) &&
-            exists_at((dir_path + (dir_path == "." ? "/" : "") + utf8).c_str())) {
+            exists_at(path_in(dir_path, utf8).c_str())) {
             std::string presented = shift_jis_form(utf8);
             found = name_matches(text, false, presented, is_utf8_text(presented));
         }

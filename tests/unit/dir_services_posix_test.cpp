@@ -137,6 +137,7 @@ TEST(DirectorySearch, ComparesNamesAsCharacters) {
         {sjis("資料/"), {"./"}},
         {sjis("ソフト/"), {"./"}}, // ソ ends in 0x5C
         {sjis("無い/目次.html"), {}},
+        {sjis("資料/表紙.html"), {}}, // 表紙.html is beside 資料, not in it
         // Shift_JIS names on disk: ア 83 41 does not find ヂ 83 61, and a
         // UTF-8 link does not find a name that is not UTF-8 on disk.
         {sjis("ア.html"), {}},
